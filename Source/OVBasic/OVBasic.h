@@ -1,0 +1,163 @@
+// The interpreter core: prompt and statement loops, keyword tables and
+// tokenised text, the expression evaluator, variables and the heap, and the
+// argument helpers. Every failure leaves through error(), which never returns
+// and resumes the prompt loop at its recovery point.
+#pragma once
+#include <cstdint>
+#include "Keywords.h"
+
+// ---- keyword tables --------------------------------------------------------
+#define KW_NUMBER   0x01
+#define KW_STRING   0x02
+#define KW_COMMAND  0x10
+#define KW_OPERATOR 0x20
+#define KW_FUNCTION 0x40
+#define KW_BAREFUNC 0x80
+
+struct s_tokentbl {
+  const char *name;
+  unsigned char type;
+  unsigned char precedence;
+  void (*fptr)(void);
+};
+
+// Row indices of both tables (token byte = 0x80 + index).
+#define OV_ROW_ID(id, name, type, prec, fn, first) id,
+enum TokenIndex : int { OV_TOKEN_TABLE(OV_ROW_ID) };
+enum CommandIndex : int { OV_COMMAND_TABLE(OV_ROW_ID) };
+#undef OV_ROW_ID
+#define TKN(id) ((char)(0x80 + (id)))   // the byte that stands for a row in tokenised text
+
+// Every handler of both tables.
+#define OV_ROW_DECL(id, name, type, prec, fn, first) void fn(void);
+OV_TOKEN_TABLE(OV_ROW_DECL)
+OV_COMMAND_TABLE(OV_ROW_DECL)
+#undef OV_ROW_DECL
+
+extern const s_tokentbl tokentbl[];
+extern const s_tokentbl commandtbl[];
+extern int CommandTableSize, TokenTableSize;
+
+// ---- the spine ---------------------------------------------------------------
+#define STRINGSIZE 256
+#define PROG_SIZE 30720
+#define MAXVARS 250
+#define MAXDIM 8
+#define MAXVARLEN 32
+#define MAXTEMPSTRINGS 48
+#define HEAP_SIZE 42000
+#define STACK_DEPTH_LIMIT 60   // the 5844-byte stack budget, counted in nested evaluations
+
+extern char inpbuf[STRINGSIZE];
+extern char tknbuf[STRINGSIZE];
+extern char lastcmd[STRINGSIZE];
+extern char PromptString[49];
+extern char *pp, *cmdline, *nextstmt, *ContinuePoint, *InterruptReturn;
+extern int cmdtoken, targ, CurrentLineNbr, TraceOn, Autorun, OptionErrorAbort;
+extern int StackDepth;           // nesting of getvalue/findvar against STACK_DEPTH_LIMIT
+
+// The recovery point: every abandonment of the current activity throws this
+// to the prompt loop (the board's long jump to `mark` with value 1).
+struct MarkJump {};
+[[noreturn]] void longjmp_mark(void);
+
+void OVBasicStart(void);
+void InitBasic(void);
+void SetTokenTableSize(void);
+void ExecuteProgram(void);
+void execute_one_command(char *p);
+[[noreturn]] void error(const char *msg);
+void clearstack(void);
+
+// ---- tokenised program ----------------------------------------------------------
+extern char *const pmemory;      // PROG_SIZE bytes at a fixed data-RAM address
+extern int psize;
+
+void tokenise(void);
+void AddProgramLine(void);
+char *findline(int nbr, int mustfind);
+int GetLineLength(char *p);
+void clearprog(void);
+int tokenvalue(const char *name);
+int commandvalue(const char *name);
+// strcasecmp and strncasecmp are the firmware's own, through `casefold`
+// (they replace the C library's, whose declarations they share).
+#include <strings.h>
+extern const unsigned char casefold[256];
+
+// ---- expressions -------------------------------------------------------------------
+extern float farg1, farg2, fret;
+extern char *sarg1, *sarg2, *sret, *ep;
+extern char *strtmp[MAXTEMPSTRINGS];
+
+float getnumber(char *p);
+int getinteger(char *p);
+char *getstring(char *p);
+char *getCstring(char *p);
+char *evaluate(char *p, float *fa, char **sa, int *ta);
+char *doexpr(char *p, float *fa, char **sa, int *oo, int *ta);
+char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta);
+char *GetTempStringSpace(void);
+void ClearTempStringSpace(void);
+char *CtoV(char *p);
+char *VtoC(char *p);
+void Vstrcpy(char *dest, const char *src);
+void Vstrcat(char *dest, const char *src);
+int OVround(float x);
+
+// ---- variables and memory -----------------------------------------------------------
+union u_val {
+  float f;
+  float *fa;
+  char *s;
+};
+
+struct s_vartbl {
+  char name[MAXVARLEN + 1];
+  char type;
+  short dims[MAXDIM];
+  union u_val val;
+};
+
+#define V_FIND     0x01
+#define V_NOFIND_ERR 0x10
+#define V_NOFIND_NULL 0x20
+#define V_DIM_VAR  0x40
+
+extern s_vartbl vartbl[MAXVARS];
+extern int varcnt, VarIndex, OptionBase, DimUsed, HeapUsed;
+
+void *findvar(char *p, int action);
+int vartype(char *p);
+char *skipvar(char *p);
+char *getmemory(int size);
+void freememory(void *p);   // give back a getmemory block (callers adjust HeapUsed as the board does)
+void clearvars(void);
+
+// ---- argument helpers -----------------------------------------------------------------
+void makeargs(char **p, int maxargs, char *argbuf, char **argv, int *argc, const char *delim);
+char *getclosebracket(char *p);
+void checkend(char *p);
+char *checkstring(char *p, const char *tkn);
+void makeupper(char *s);
+
+// Declares the locals a handler needs to split its arguments (buffer sized for
+// the worst case of a 255-character line: one terminator per source byte).
+#define getargs(x, y, s) char argbuf[STRINGSIZE * 2]; char *argv[y]; int argc; makeargs(x, y, argbuf, argv, &argc, s)
+
+// ---- statement-level state (control flow and data statements) ------------------------
+struct s_forstack {
+  char *forptr, *nextptr, *nextid;
+  float *var;
+  float tovalue, stepvalue;
+};
+struct s_dostack {
+  char *evalptr, *loopptr, *loopid, *doptr;
+};
+#define MAXFORLOOPS 20
+#define MAXDOLOOPS 20
+#define MAXGOSUB 250
+extern s_forstack forstack[MAXFORLOOPS];
+extern s_dostack dostack[MAXDOLOOPS];
+extern char *gosubstack[MAXGOSUB];
+extern int forindex, doindex, gosubindex, NextData, inside_then_else;

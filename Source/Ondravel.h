@@ -1,0 +1,113 @@
+// The board header: pin assignments and the declarations shared between the
+// console, the screen, the tick, the file layer and the interpreter.
+#pragma once
+#include "OVBasic/OVBasic.h"
+
+#define VERSION "2.5Y"
+
+// ---- data RAM layout (fixed addresses, so PEEK and POKE find them) ----------
+// Offsets into the board's 128 KB of data RAM (KSEG1 0xA0000000, KSEG0 0x80000000).
+#define RAM_HEAP_OFFSET     0x00001000u   // HEAP_SIZE bytes: BASIC arrays, strings, serial rings
+#define RAM_PMEMORY_OFFSET  0x0000C000u   // PROG_SIZE bytes + 4 spare zeros
+#define RAM_VA_OFFSET       0x00014000u   // the frame buffer, 6480 words
+
+// ---- console (Main/Console.cpp) ----------------------------------------------
+#define INP_QUEUE_SIZE 256
+extern volatile unsigned char InpQueue[INP_QUEUE_SIZE];
+extern volatile int InpQueueHead, InpQueueTail;
+extern volatile int OVAbort;
+extern int FileXfr;
+extern volatile char PrintSignonToUSB;
+extern int SerialConsole;
+extern const char SignOn[];
+
+int OVInkey(void);
+char OVgetchar(void);
+char OVputchar(char c);
+void OVPrintString(const char *s);
+void USBPutchar(char c);
+int CheckAbort(void);
+void InpQueuePut(unsigned char c);   // store at the head unless the ring is full (the new byte is dropped)
+
+// ---- start-up (Main/Main.cpp) ------------------------------------------------------
+void firmware_main(void);              // the reset vector's main(); never returns
+extern unsigned int _excep_code, _excep_addr;
+
+// ---- screen (Video/) ---------------------------------------------------------------
+extern unsigned int *const VA;         // 6480 words at RAM_VA_OFFSET
+extern int HRes, VRes, vga;
+extern int OVPosX, OVPosY, OVCharPos;
+void initVideo(void);
+void plot(int x, int y, char b);
+int pixel(int x, int y);
+void OVcls(void);
+void DrawChar(int x, int y, char c);
+void VideoPutc(char c);
+void OVCursor(char b);
+void OVline(int x1, int y1, int x2, int y2, int colour);
+void OVbox(int x1, int y1, int x2, int y2, int fill, int colour);
+void OVCircle(int x, int y, int radius, int fill, int colour);
+
+// ---- keyboard (Keyboard/) ------------------------------------------------------------
+void initKeyboard(void);
+
+// ---- the 1 ms tick and clock (Timers/) ---------------------------------------------------
+extern volatile unsigned int mSecTimer, TickTimer, PauseTimer, IntPauseTimer, SecondsTimer;
+extern volatile int second, minute, hour, day, month, year;
+extern volatile int SDActivityLED, SDCardRemoved, SoundPlay;
+extern volatile unsigned int I2C_Timer;
+extern volatile int INT1Count, INT2Count, INT3Count, INT4Count;
+extern volatile int INT1Value, INT2Value, INT3Value, INT4Value;
+void initTimers(void);
+
+// ---- external I/O, serial, I2C (armed by later work; the poll reads them) -------------
+#define NBRPINS 20
+extern int ExtCurrentConfig[NBRPINS + 1];
+void initExtIO(void);
+int ExtCfg(int pin, int cfg);
+int ExtSet(int pin, int val);
+int ExtInp(int pin, int *val);
+void ClearExternalIO(void);
+int SerialRxStatus(int comnbr);
+int SerialGetchar(int comnbr);
+void SerialPutchar(int comnbr, char c);
+extern char *com1_interrupt, *com2_interrupt;
+extern int com1_ilevel, com2_ilevel;
+extern volatile unsigned int I2C_Status;
+extern char *I2C_IntLine, *I2C_Slave_Receive_IntLine, *I2C_Slave_Send_IntLine;
+#define I2C_ST_DONE           0x80
+#define I2C_ST_MASTER_INT     0x100
+#define I2C_ST_SLAVE_SEND_INT 0x80000
+#define I2C_ST_SLAVE_RCV_INT  0x100000
+
+// ---- program interrupts -----------------------------------------------------------------
+struct s_inttbl {
+  int last;
+  char *intp;
+  unsigned int lohi;
+};
+extern s_inttbl inttbl[NBRPINS + 1];
+int check_interrupt(void);
+
+// ---- file layer (OVBasic/Files.cpp) --------------------------------------------------------
+#define MAXOPENFILES 10
+extern void *OVFilePtr[MAXOPENFILES];
+extern int OVerrno;
+int ErrorThrow(int e);
+int ErrorCheck(void);
+int InitSDCard(void);
+int SDFileExists(char *fname);
+int FindFreeFileNbr(void);
+void OVfopen(char *fname, const char *mode, int fnbr);
+void OVfclose(int fnbr);
+void CloseAllFiles(void);
+char OVfputc(char c, int fnbr);
+void OVfputs(const char *p, int fnbr);
+unsigned char OVfgetc(int fnbr);
+int OVfeof(int fnbr);
+void OVgetline(int filenbr, char *p);
+
+// ---- program storage (OVBasic/) ---------------------------------------------------------------
+char *llist(char *b, char *p);
+void flist(int fnbr, int fromnbr, int tonbr);
+void mergefile(char *fname);
