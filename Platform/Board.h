@@ -53,3 +53,9 @@ void BoardSwitchOff(void);          // any thread: the firmware stops at its nex
 void BoardWake(void);               // any thread: new input; ends an idle sleep
 uint64_t BoardNow(void);            // virtual time in 12.5 ns counts
 void BoardAdvance(uint64_t counts); // manual clock: run time forward by exactly this much
+
+// ---- the monitor cable ------------------------------------------------------------------
+// The firmware's video set-up tells where the frame buffer is and how much of
+// it is shown; the host's window and screenshots read it from here.
+void VideoSignalAttach(const uint32_t *frame, int hres, int vres);
+bool BoardScreen(const uint32_t **frame, int *hres, int *vres);
