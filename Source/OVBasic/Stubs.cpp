@@ -8,3 +8,7 @@
 #define OV_ROW_STUB(id, name, type, prec, fn, first) OV_ROW_STUB_##first(fn)
 OV_TOKEN_TABLE(OV_ROW_STUB)
 OV_COMMAND_TABLE(OV_ROW_STUB)
+
+// Temporary: weak stand-ins for routines that other parts of the firmware
+// provide, so every part links while the others are being built.
+__attribute__((weak)) int check_interrupt(void) { return 0; }
