@@ -1,0 +1,259 @@
+// The program as text: listing stored lines (llist, flist, LIST), running
+// (RUN), storing and reading program files (SAVE, LOAD, MERGE, mergefile)
+// and cutting ranges of lines (DELETE). A program file is exactly what LIST
+// shows, one line per text line ended by CR LF.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include "Ondravel.h"
+#include "Board.h"
+
+#define LAST_LINE 65001   // beyond the last line
+
+static int LineNumber(const char *p) { return ((unsigned char)p[1] << 8) | (unsigned char)p[2]; }
+
+// Set by llist when a line's text did not fit its buffer and was cut short.
+static bool ListTruncated;
+
+// Writes the text of the line whose header is at p into b (at most
+// STRINGSIZE - 1 characters and a zero) and returns the next line's header
+// or the end of the program.
+char *llist(char *b, char *p) {
+  int n = 0;
+  ListTruncated = false;
+  auto put = [&](const char *s) {
+    for (; *s; s++) {
+      if (n >= STRINGSIZE - 1) { ListTruncated = true; return; }
+      b[n++] = *s;
+    }
+  };
+  bool cmdpos = true;
+  if (*p == 1) {
+    char num[8];
+    snprintf(num, sizeof num, "%d", LineNumber(p));
+    put(num);
+    p += 3;
+    if (*p != ' ') put(" ");
+  }
+  for (;;) {
+    unsigned char c = (unsigned char)*p;
+    if (c == 0) {
+      if (p[1] == 0 || p[1] == 1) { p++; break; }
+      put(":");
+      cmdpos = true;
+      p++;
+      continue;
+    }
+    if (c >= 0x80) {
+      int idx = c - 0x80;
+      if (cmdpos) {
+        if (idx < CommandTableSize - 1 && idx != C_LET) put(commandtbl[idx].name);
+        cmdpos = false;
+      } else {
+        if (idx < TokenTableSize - 1) put(tokentbl[idx].name);
+        cmdpos = idx == T_THEN || idx == T_ELSE;
+      }
+    } else {
+      char s[2] = {(char)c, 0};
+      put(s);
+      if (c != ' ') cmdpos = false;
+    }
+    p++;
+  }
+  b[n] = 0;
+  return p;
+}
+
+// Waits for any key on the console, giving the board its turn meanwhile.
+static void WaitAnyKey(void) {
+  while (OVInkey() == -1) {
+    BoardKeyWait();
+    BoardIdle();
+  }
+}
+
+void flist(int fnbr, int fromnbr, int tonbr) {
+  char b[STRINGSIZE + 1];
+  int page = VRes <= 300 ? 17 : 35;
+  int count = 0;
+  char *p = findline(fromnbr, fromnbr == tonbr);
+  while (*p == 1 && LineNumber(p) <= tonbr) {
+    p = llist(b + 1, p);
+    // A file must hold every character or it would not load back as it was.
+    if (ListTruncated && fnbr != 0) error("Line is too long");
+    b[0] = (char)strlen(b + 1);
+    OVfputs(b, fnbr);
+    OVfputc('\r', fnbr);
+    OVfputc('\n', fnbr);
+    if (fnbr == 0 && ++count >= page && *p == 1 && LineNumber(p) <= tonbr) {
+      OVPrintString("PRESS ANY KEY ...");
+      WaitAnyKey();
+      OVPrintString("\r                 \r");
+      count = 0;
+    }
+  }
+  if (fnbr != 0) OVfclose(fnbr);
+}
+
+// LIST, DELETE: the range forms n, n-, -n and a-b, split at the "-" token.
+struct LineRange {
+  int from, to;
+  bool single, open_from, open_to;   // n; -b; a-
+};
+
+static LineRange GetRange(char *text, bool empty_ok) {
+  char delim[2] = {TKN(T_SUB), 0};
+  getargs(&text, 4, delim);
+  LineRange r = {1, LAST_LINE, false, false, false};
+  bool d0 = argc > 0 && argv[0][0] == delim[0] && argv[0][1] == 0;
+  if (argc == 0) {
+    if (!empty_ok) error("Invalid syntax");
+  } else if (argc == 1 && !d0) {
+    r.from = r.to = getinteger(argv[0]);
+    r.single = true;
+  } else if (argc == 2 && d0) {
+    r.to = getinteger(argv[1]);
+    r.open_from = true;
+  } else if (argc == 2 && argv[1][0] == delim[0] && argv[1][1] == 0) {
+    r.from = getinteger(argv[0]);
+    r.open_to = true;
+  } else if (argc == 3 && !d0 && argv[1][0] == delim[0]) {
+    r.from = getinteger(argv[0]);
+    r.to = getinteger(argv[2]);
+  } else {
+    error("Invalid syntax");
+  }
+  return r;
+}
+
+void cmd_list(void) {
+  LineRange r = GetRange(cmdline, true);
+  flist(0, r.from, r.to);
+}
+
+// Adds the default extension to a name without a dot; dest holds STRINGSIZE + 5.
+static void ProgramFileName(char *dest, char *expr) {
+  char *s = getCstring(expr);
+  snprintf(dest, STRINGSIZE + 5, "%s%s", s, strchr(s, '.') ? "" : ".BAS");
+}
+
+void cmd_save(void) {
+  char name[STRINGSIZE + 5];
+  ProgramFileName(name, cmdline);
+  CloseAllFiles();
+  OVfopen(name, "w", 1);
+  if (OVFilePtr[0] == nullptr) return;   // OPTION ERROR CONTINUE: OV.ERRNO tells
+  flist(1, 1, LAST_LINE);
+}
+
+void mergefile(char *fname) {
+  char name[STRINGSIZE + 5];
+  snprintf(name, sizeof name, "%s%s", fname, strchr(fname, '.') ? "" : ".BAS");
+  CloseAllFiles();
+  OVfopen(name, "r", 1);
+  if (OVFilePtr[0] == nullptr) return;
+  int n = 0;
+  bool more = true;
+  while (more) {
+    more = !OVfeof(1);
+    int c = more ? OVfgetc(1) : '\n';
+    if (c == '\r' || c == '\n') {
+      inpbuf[n] = 0;
+      if (n > 0) {
+        tokenise();
+        if (tknbuf[0] == 1) AddProgramLine();
+      }
+      n = 0;
+      continue;
+    }
+    if (c == '\t') {
+      do {
+        if (n >= STRINGSIZE - 1) error("Line is too long");
+        inpbuf[n++] = ' ';
+      } while (n % 8);
+      continue;
+    }
+    if (!isprint(c)) continue;
+    if (n >= STRINGSIZE - 1) error("Line is too long");
+    inpbuf[n++] = (char)c;
+  }
+  OVfclose(1);
+}
+
+void cmd_load(void) {
+  char name[STRINGSIZE + 5];
+  char *s = getCstring(cmdline);
+  snprintf(name, sizeof name, "%s", s);
+  ClearExternalIO();
+  clearvars();
+  clearstack();
+  clearprog();
+  mergefile(name);
+  longjmp_mark();
+}
+
+void cmd_merge(void) {
+  char name[STRINGSIZE + 5];
+  char *s = getCstring(cmdline);
+  snprintf(name, sizeof name, "%s", s);
+  clearvars();
+  clearstack();
+  mergefile(name);
+  longjmp_mark();
+}
+
+void cmd_run(void) {
+  char *p = cmdline;
+  while (*p == ' ') p++;
+  char *start = pmemory;
+  if (*p == 0 || *p == '\'') {
+    start = pmemory;
+  } else if (isdigit((unsigned char)*p)) {
+    start = findline(getinteger(p), 1);
+  } else {
+    char name[STRINGSIZE + 5];
+    ProgramFileName(name, p);
+    // The name buffer of a RUN holds 13 characters: an 8.3 name fits.
+    if (strlen(name) > 13) {
+      ErrorThrow(5);
+      return;
+    }
+    CloseAllFiles();
+    OVfopen(name, "r", 1);
+    if (OVFilePtr[0] == nullptr) return;
+    OVfclose(1);
+    clearprog();
+    mergefile(name);
+    start = pmemory;
+  }
+  ClearExternalIO();
+  clearvars();
+  clearstack();
+  nextstmt = start;
+}
+
+// DELETE: the range must name existing lines; the text after it moves down.
+void cmd_delete(void) {
+  LineRange r = GetRange(cmdline, false);
+  char *from, *to;
+  if (r.single) {
+    from = findline(r.from, 1);
+    to = from;
+  } else {
+    from = r.open_from ? findline(1, 0) : findline(r.from, 1);
+    to = r.open_to ? nullptr : findline(r.to, 1);
+  }
+  char *end;   // just after the last line of the range
+  if (to == nullptr) {
+    end = pmemory + psize;
+  } else {
+    end = to + GetLineLength(to) + 1;
+  }
+  if (*from == 1 && end > from) {
+    int len = (int)(end - from);
+    memmove(from, end, (size_t)(pmemory + psize - end));
+    psize -= len;
+    memset(pmemory + psize, 0, 4);
+  }
+  longjmp_mark();
+}
