@@ -79,6 +79,10 @@ char *findline(int nbr, int mustfind);
 int GetLineLength(char *p);
 void clearprog(void);
 int tokenvalue(const char *name);
+// Program memory was edited (a line stored or deleted, NEW, RENUMBER, DELETE,
+// a POKE into it): every cache of line positions must be forgotten.
+extern unsigned ProgramGeneration;
+inline void ProgramChanged(void) { ProgramGeneration++; }
 int commandvalue(const char *name);
 // strcasecmp and strncasecmp are the firmware's own, through `casefold`
 // (they replace the C library's, whose declarations they share).

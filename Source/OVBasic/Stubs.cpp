@@ -12,3 +12,9 @@ OV_COMMAND_TABLE(OV_ROW_STUB)
 // Temporary: weak stand-ins for routines that other parts of the firmware
 // provide, so every part links while the others are being built.
 __attribute__((weak)) int check_interrupt(void) { return 0; }
+
+// Statement-level stacks, owned by the control-flow statements.
+__attribute__((weak)) s_forstack forstack[MAXFORLOOPS];
+__attribute__((weak)) s_dostack dostack[MAXDOLOOPS];
+__attribute__((weak)) char *gosubstack[MAXGOSUB];
+__attribute__((weak)) int forindex, doindex, gosubindex, NextData, inside_then_else;

@@ -1,0 +1,91 @@
+// Splitting a statement's argument text into items, delimiters standing as
+// items of their own, and the small scanners every handler shares.
+#include <cctype>
+#include <cstring>
+#include "OVBasic.h"
+
+static inline bool IsFunctionTkn(unsigned char c) {
+  return c >= 0x80 && (int)(c - 0x80) < TokenTableSize - 1 && (tokentbl[c - 0x80].type & KW_FUNCTION);
+}
+
+char *getclosebracket(char *p) {
+  int depth = 1;
+  for (;; p++) {
+    unsigned char c = (unsigned char)*p;
+    if (c == 0) error("Expected closing bracket");
+    if (c == ')' && --depth == 0) return p;
+    if (c == '(' || IsFunctionTkn(c)) depth++;
+  }
+}
+
+void makeargs(char **p, int maxargs, char *argbuf, char **argv, int *argc, const char *delim) {
+  const unsigned char tthen = (unsigned char)TKN(T_THEN), telse = (unsigned char)TKN(T_ELSE);
+  char *tp = *p;
+  char *op = argbuf;
+  *argc = 0;
+  while (*tp == ' ') tp++;
+  if (*tp == 0) {
+    *op = 0;
+    return;
+  }
+  bool initem = false, expectcmd = false;
+  while (*tp) {
+    unsigned char c = (unsigned char)*tp;
+    if (c == '\'') break;
+    if (c == tthen || c == telse) expectcmd = true;
+    if (c != 0 && strchr(delim, (char)c)) {
+      if (initem) *op++ = 0;
+      if (*argc >= maxargs) error("Invalid syntax");
+      argv[(*argc)++] = op;
+      *op++ = (char)c;
+      *op++ = 0;
+      initem = false;
+      tp++;
+      continue;
+    }
+    if (c == ' ') {
+      tp++;
+      continue;
+    }
+    if (!initem) {
+      if (*argc >= maxargs) error("Invalid syntax");
+      argv[(*argc)++] = op;
+      initem = true;
+    }
+    if (c == '(' || (IsFunctionTkn(c) && !expectcmd)) {
+      char *close = getclosebracket(tp + 1);
+      while (tp <= close) *op++ = *tp++;
+    } else if (c == '"') {
+      *op++ = *tp++;
+      while (*tp != '"') {
+        if (*tp == 0) error("Invalid syntax");
+        *op++ = *tp++;
+      }
+      *op++ = *tp++;
+    } else {
+      *op++ = *tp++;
+      expectcmd = false;
+    }
+  }
+  if (initem) *op++ = 0;
+  *op = 0;
+}
+
+void checkend(char *p) {
+  while (*p == ' ') p++;
+  if (*p == 0 || *p == '\'') return;
+  error("Unexpected text");
+}
+
+char *checkstring(char *p, const char *tkn) {
+  while (*p == ' ') p++;
+  size_t n = strlen(tkn);
+  for (size_t i = 0; i < n; i++)
+    if (toupper((unsigned char)p[i]) != (unsigned char)tkn[i]) return nullptr;
+  if (isalpha((unsigned char)p[n])) return nullptr;
+  return p + n;
+}
+
+void makeupper(char *s) {
+  for (; *s; s++) *s = (char)toupper((unsigned char)*s);
+}

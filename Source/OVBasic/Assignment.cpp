@@ -1,0 +1,15 @@
+// LET, written or implied: the statement loop sends every statement that
+// does not start with a command token here.
+#include "OVBasic.h"
+
+void cmd_let(void) {
+  char *p = cmdline;
+  const char eq = TKN(T_EQUAL);
+  while (*p && *p != eq) p++;
+  if (*p == 0) error("Unknown command");
+  void *v = findvar(cmdline, V_FIND);
+  if (vartype(cmdline) == 2)
+    Vstrcpy((char *)v, getstring(p + 1));
+  else
+    *(float *)v = getnumber(p + 1);
+}

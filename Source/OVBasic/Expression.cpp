@@ -1,0 +1,286 @@
+// The expression evaluator: one recursive pass over tokenised text, no parse
+// tree. Operands and results travel through the farg/sarg/fret/sret
+// registers; string results live in temporary strings that are all freed
+// after each statement.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include "OVBasic.h"
+
+float farg1, farg2, fret;
+char *sarg1, *sarg2, *sret, *ep;
+char *strtmp[MAXTEMPSTRINGS];
+static int StrTmpUsed;   // used slots always form a prefix of strtmp
+int StackDepth;
+
+#define T_NBR 1
+#define T_STR 2
+
+char *GetTempStringSpace(void) {
+  if (StrTmpUsed >= MAXTEMPSTRINGS) error("Too many string expressions");
+  char *p = getmemory(STRINGSIZE);
+  strtmp[StrTmpUsed++] = p;
+  return p;
+}
+
+void ClearTempStringSpace(void) {
+  while (StrTmpUsed > 0) {
+    char *&slot = strtmp[--StrTmpUsed];
+    freememory(slot);
+    slot = nullptr;
+    HeapUsed -= STRINGSIZE;
+  }
+}
+
+char *CtoV(char *p) {
+  size_t len = strlen(p);
+  if (len >= STRINGSIZE) error("String is too long");
+  memmove(p + 1, p, len);
+  p[0] = (char)len;
+  return p;
+}
+
+char *VtoC(char *p) {
+  size_t len = (unsigned char)p[0];
+  memmove(p, p + 1, len);
+  p[len] = 0;
+  return p;
+}
+
+void Vstrcpy(char *dest, const char *src) { memmove(dest, src, (size_t)(unsigned char)*src + 1); }
+
+void Vstrcat(char *dest, const char *src) {
+  size_t d = (unsigned char)*dest, s = (unsigned char)*src;
+  memmove(dest + 1 + d, src + 1, s);
+  *dest = (char)(d + s);
+}
+
+int OVround(float x) {
+  double d = x;
+  if (!(d >= -2147483648.5 && d <= 2147483647.5)) error("Number too large for an integer");
+  return (int)(d >= 0 ? d + 0.5 : d - 0.5);
+}
+
+// The C library of the board has a 32-bit long: its strtol saturates there.
+static long strtol32(const char *s, char **end, int base) {
+  long v = strtol(s, end, base);
+  if (v > 2147483647L) return 2147483647L;
+  if (v < -2147483647L - 1) return -2147483647L - 1;
+  return v;
+}
+
+// A number literal, ending before the next token or control byte. Plain
+// decimals with few digits are computed exactly as strtod would round them
+// (both operands of the division are exact doubles); anything else goes to
+// strtod itself.
+static char *GetNumberLiteral(char *p, float *fa) {
+  char *q = p;
+  unsigned long long mant = 0;
+  int digits = 0, frac = 0;
+  bool dot = false, fast = true;
+  for (;; q++) {
+    unsigned char c = (unsigned char)*q;
+    if (c >= '0' && c <= '9') {
+      if (mant < 100000000000000ULL) {
+        mant = mant * 10 + (c - '0');
+        digits++;
+        if (dot) frac++;
+      } else {
+        fast = false;
+        break;
+      }
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      if (isalpha(c) || c == '_' || c == '.') fast = false;
+      break;
+    }
+  }
+  if (fast && digits > 0) {
+    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                   1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    double d = (double)mant;
+    if (frac) d /= pow10[frac];
+    *fa = (float)d;
+    return q;
+  }
+  char lit[STRINGSIZE];
+  int n = 0;
+  while (n < STRINGSIZE - 1 && (unsigned char)p[n] >= 0x20 && (unsigned char)p[n] < 0x80) {
+    lit[n] = p[n];
+    n++;
+  }
+  lit[n] = 0;
+  char *end;
+  *fa = (float)strtod(lit, &end);
+  return p + (end - lit);
+}
+
+static inline bool IsFunctionToken(unsigned char c) {
+  unsigned idx = c - 0x80u;
+  return c >= 0x80 && (int)idx < TokenTableSize - 1 && (tokentbl[idx].type & (KW_FUNCTION | KW_BAREFUNC));
+}
+
+char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
+  if (++StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
+  float f = 0;
+  char *s = nullptr;
+  int t = T_NBR;
+  while (*p == ' ') p++;
+  unsigned char c = (unsigned char)*p;
+
+  if (c == (unsigned char)TKN(T_NOT) || c == (unsigned char)TKN(T_SUB)) {
+    p = getvalue(p + 1, &f, &s, oo, &t);
+    if (t != T_NBR) error("Incompatible types in expression");
+    f = (c == (unsigned char)TKN(T_NOT)) ? (f == 0 ? 1.0f : 0.0f) : -f;
+    *fa = f;
+    *ta = T_NBR;
+    StackDepth--;
+    return p;
+  }
+
+  if (IsFunctionToken(c)) {
+    const s_tokentbl &row = tokentbl[c - 0x80];
+    if (row.type & KW_FUNCTION) {
+      char *close = getclosebracket(p + 1);
+      char *tmp = GetTempStringSpace();
+      size_t len = (size_t)(close - (p + 1));
+      memcpy(tmp, p + 1, len);
+      tmp[len] = 0;
+      ep = tmp;
+      p = close + 1;
+    } else {
+      p++;
+    }
+    targ = row.type & 0xC3;
+    row.fptr();
+    if (row.type & KW_NUMBER) {
+      t = T_NBR;
+      f = fret;
+    } else {
+      t = T_STR;
+      s = sret;
+    }
+  } else if (c == '(') {
+    t = 0;
+    p = evaluate(p + 1, &f, &s, &t);
+    while (*p == ' ') p++;
+    if (*p != ')') error("No closing bracket in expression");
+    p++;
+  } else if (isalpha(c) || c == '_') {
+    void *v = findvar(p, V_FIND);
+    if (vartype(p) == T_STR) {
+      t = T_STR;
+      s = (char *)v;
+    } else {
+      f = *(float *)v;
+    }
+    p = skipvar(p);
+  } else if (c == '"') {
+    char *tmp = GetTempStringSpace();
+    char *q = tmp;
+    p++;
+    while (*p && *p != '"') *q++ = *p++;
+    *q = 0;
+    if (*p == '"') p++;
+    CtoV(tmp);
+    t = T_STR;
+    s = tmp;
+  } else if (c == '&') {
+    int base;
+    switch (toupper((unsigned char)p[1])) {
+      case 'H': base = 16; break;
+      case 'O': base = 8; break;
+      case 'B': base = 2; break;
+      default: error("Invalid type specification following &");
+    }
+    char *end;
+    f = (float)strtol32(p + 2, &end, base);
+    p = end;
+  } else if (isdigit(c) || c == '.' || c == '+' || c == (unsigned char)TKN(T_ADD)) {
+    if (c == '+' || c == (unsigned char)TKN(T_ADD)) {
+      p++;
+      while (*p == ' ') p++;
+      if (!isdigit((unsigned char)*p) && *p != '.') error("Invalid syntax");
+    }
+    p = GetNumberLiteral(p, &f);
+  } else {
+    error("Invalid syntax");
+  }
+
+  while (*p == ' ') p++;
+  unsigned char o = (unsigned char)*p;
+  if (o >= 0x80 && (int)(o - 0x80) < TokenTableSize - 1 && (tokentbl[o - 0x80].type & KW_OPERATOR)) {
+    *oo = o - 0x80;
+    p++;
+  } else {
+    *oo = 255;
+  }
+  *fa = f;
+  *sa = s;
+  *ta = t;
+  StackDepth--;
+  return p;
+}
+
+char *doexpr(char *p, float *fa, char **sa, int *oo, int *ta) {
+  float f2;
+  char *s2;
+  int o2, t2;
+  int o1 = *oo;
+  p = getvalue(p, &f2, &s2, &o2, &t2);
+  while (o2 != 255 && tokentbl[o2].precedence < tokentbl[o1].precedence) p = doexpr(p, &f2, &s2, &o2, &t2);
+  if (*ta != t2) error("Incompatible types in expression");
+  if (!(tokentbl[o1].type & KW_OPERATOR) || !(tokentbl[o1].type & t2)) error("Invalid operator in expression");
+  farg1 = *fa;
+  sarg1 = *sa;
+  targ = t2;
+  farg2 = f2;
+  sarg2 = s2;
+  tokentbl[o1].fptr();
+  *oo = o2;
+  *fa = fret;
+  *sa = sret;
+  *ta = targ;
+  return p;
+}
+
+char *evaluate(char *p, float *fa, char **sa, int *ta) {
+  float f;
+  char *s;
+  int o, t;
+  p = getvalue(p, &f, &s, &o, &t);
+  while (o != 255) p = doexpr(p, &f, &s, &o, &t);
+  if (*ta == T_NBR && t == T_STR) error("Expected a number");
+  if (*ta == T_STR && t == T_NBR) error("Expected a string");
+  *ta = t;
+  *fa = f;
+  *sa = s;
+  return p;
+}
+
+float getnumber(char *p) {
+  float f;
+  char *s;
+  int t = T_NBR;
+  evaluate(p, &f, &s, &t);
+  return f;
+}
+
+int getinteger(char *p) { return OVround(getnumber(p)); }
+
+char *getstring(char *p) {
+  float f;
+  char *s;
+  int t = T_STR;
+  evaluate(p, &f, &s, &t);
+  return s;
+}
+
+char *getCstring(char *p) {
+  char *s = getstring(p);
+  char *tmp = GetTempStringSpace();
+  Vstrcpy(tmp, s);
+  return VtoC(tmp);
+}

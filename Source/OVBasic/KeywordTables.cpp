@@ -1,0 +1,76 @@
+// The two keyword tables, built from the ordered lists in Keywords.h, and
+// the lookups by name. The firmware's case-insensitive comparisons fold
+// through one table so that the accented capitals of the keyboard's code
+// page compare equal to their small letters.
+#include "OVBasic.h"
+
+#define OV_ROW(id, name, type, prec, fn, first) {name, type, prec, fn},
+const s_tokentbl tokentbl[] = {OV_TOKEN_TABLE(OV_ROW)};
+const s_tokentbl commandtbl[] = {OV_COMMAND_TABLE(OV_ROW)};
+#undef OV_ROW
+
+int CommandTableSize, TokenTableSize;
+
+void SetTokenTableSize(void) {
+  CommandTableSize = (int)(sizeof(commandtbl) / sizeof(commandtbl[0]));
+  TokenTableSize = (int)(sizeof(tokentbl) / sizeof(tokentbl[0]));
+}
+
+static constexpr unsigned char FoldByte(int c) {
+  if (c >= 'A' && c <= 'Z') return (unsigned char)(c + 0x20);
+  if ((c >= 0xC1 && c <= 0xC4) || (c >= 0xC6 && c <= 0xDA)) return (unsigned char)(c + 0x20);
+  return (unsigned char)c;
+}
+
+struct FoldTable {
+  unsigned char t[256];
+  constexpr FoldTable() : t() {
+    for (int i = 0; i < 256; i++) t[i] = FoldByte(i);
+  }
+};
+static constexpr FoldTable kFold;
+const unsigned char casefold[256] = {
+#define F(i) kFold.t[i]
+#define F8(i) F(i), F(i + 1), F(i + 2), F(i + 3), F(i + 4), F(i + 5), F(i + 6), F(i + 7)
+#define F64(i) F8(i), F8(i + 8), F8(i + 16), F8(i + 24), F8(i + 32), F8(i + 40), F8(i + 48), F8(i + 56)
+    F64(0), F64(64), F64(128), F64(192)
+#undef F64
+#undef F8
+#undef F
+};
+
+int strcasecmp(const char *s1, const char *s2) noexcept {
+  const unsigned char *a = (const unsigned char *)s1, *b = (const unsigned char *)s2;
+  while (casefold[*a] == casefold[*b]) {
+    if (*a == 0) return 0;
+    a++, b++;
+  }
+  return casefold[*a] - casefold[*b];
+}
+
+int strncasecmp(const char *s1, const char *s2, size_t n) noexcept {
+  const unsigned char *a = (const unsigned char *)s1, *b = (const unsigned char *)s2;
+  for (; n; n--, a++, b++) {
+    if (casefold[*a] != casefold[*b]) return casefold[*a] - casefold[*b];
+    if (*a == 0) return 0;
+  }
+  return 0;
+}
+
+static int FindRow(const s_tokentbl *tbl, int size, const char *name) {
+  for (int i = 0; i < size - 1; i++)
+    if (strcasecmp(tbl[i].name, name) == 0) return i;
+  return -1;
+}
+
+int tokenvalue(const char *name) {
+  int i = FindRow(tokentbl, TokenTableSize, name);
+  if (i < 0) error("Internal fault while searching token table (sorry)");
+  return i;
+}
+
+int commandvalue(const char *name) {
+  int i = FindRow(commandtbl, CommandTableSize, name);
+  if (i < 0) error("Internal fault while searching command table (sorry)");
+  return i;
+}

@@ -1,0 +1,196 @@
+// The interpreter's spine: the prompt loop with its recovery point, the
+// statement loop that dispatches one handler per statement, and the single
+// error exit through which every failure leaves.
+#include <cstdio>
+#include <cstring>
+#include "Ondravel.h"
+#include "Board.h"
+
+char inpbuf[STRINGSIZE];
+char tknbuf[STRINGSIZE];
+char lastcmd[STRINGSIZE];
+char PromptString[49] = "\"> \"";
+char *pp, *cmdline, *nextstmt, *ContinuePoint, *InterruptReturn;
+int cmdtoken, targ, CurrentLineNbr, TraceOn, Autorun, OptionErrorAbort = 1;
+unsigned ProgramGeneration;
+static int FirstTimeRun = 1;
+static bool InError;   // CloseAllFiles failing inside the exit must not re-enter it
+
+void longjmp_mark(void) { throw MarkJump{}; }
+
+void clearstack(void) {
+  NextData = 0;
+  forindex = doindex = gosubindex = 0;
+  ContinuePoint = nullptr;
+  CloseAllFiles();
+  inside_then_else = 0;
+}
+
+void error(const char *msg) {
+  if (InError) longjmp_mark();
+  InError = true;
+  // A message can be a whole string's worth (ERROR "..."), so the line is
+  // built where it fits and inpbuf keeps as much of it as it holds.
+  char line[STRINGSIZE + 32];
+  const char *sep = msg[0] ? ": " : "";
+  if (OVCharPos > 1) OVPrintString("\r\n");
+  if (CurrentLineNbr)
+    snprintf(line, sizeof(line), "Error line %d%s%.255s\r\n", CurrentLineNbr, sep, msg);
+  else
+    snprintf(line, sizeof(line), "Error%s%.255s\r\n", sep, msg);
+  memcpy(inpbuf, line, STRINGSIZE - 1);
+  inpbuf[STRINGSIZE - 1] = 0;
+  try {
+    OVPrintString(line);
+    ClearTempStringSpace();
+    CloseAllFiles();
+    clearstack();
+  } catch (...) {
+    InError = false;
+    throw;
+  }
+  InError = false;
+  longjmp_mark();
+}
+
+void InitBasic(void) {
+  SetTokenTableSize();
+  if (CommandTableSize >= 128) error("Command table too large");
+  if (TokenTableSize >= 128) error("Token table too large");
+  memset(pmemory, 0, 4);
+  psize = 1;
+  ProgramChanged();
+  varcnt = 0;
+  TraceOn = 0;
+  clearvars();
+  clearstack();
+}
+
+static inline bool IsCommandToken(unsigned char c) {
+  unsigned idx = c - 0x80u;
+  return c >= 0x80 && (int)idx < CommandTableSize - 1 && (commandtbl[idx].type & KW_COMMAND);
+}
+
+void ExecuteProgram(void) {
+  for (;;) {
+    if (OVAbort) CheckAbort();
+    while (*pp == ' ') pp++;
+    if (*pp == 0) pp++;
+    if (*pp == 1) {
+      CurrentLineNbr = ((unsigned char)pp[1] << 8) | (unsigned char)pp[2];
+      if (TraceOn) {
+        snprintf(inpbuf, sizeof(inpbuf), "[%d]", CurrentLineNbr);
+        OVPrintString(inpbuf);
+      }
+      pp += 3;
+    }
+    while (*pp == ' ') pp++;
+    unsigned char c = (unsigned char)*pp;
+    if (c) {
+      cmdline = pp + 1;
+      while (*cmdline == ' ') cmdline++;
+      nextstmt = cmdline + strlen(cmdline);
+    } else {
+      nextstmt = pp;
+    }
+    if (c != 0 && c != '\'') {
+      if (IsCommandToken(c)) {
+        cmdtoken = c - 0x80;
+        targ = KW_COMMAND;
+        commandtbl[cmdtoken].fptr();
+      } else {
+        cmdline = pp;
+        cmdtoken = C_LET;
+        cmd_let();
+      }
+      if (strtmp[0]) ClearTempStringSpace();
+      check_interrupt();
+    }
+    if (BoardDue) BoardService();
+    pp = nextstmt;
+    if (pp[0] == 0 && pp[1] == 0) return;
+  }
+}
+
+void execute_one_command(char *p) {
+  inside_then_else = 1;
+  CheckAbort();
+  targ = KW_COMMAND;
+  pp = p;
+  while (*pp == ' ') pp++;
+  unsigned char c = (unsigned char)*pp;
+  if (IsCommandToken(c)) {
+    cmdtoken = c - 0x80;
+    cmdline = pp + 1;
+    while (*cmdline == ' ') cmdline++;
+    commandtbl[cmdtoken].fptr();
+  } else {
+    cmdtoken = C_LET;
+    cmdline = pp;
+    cmd_let();
+  }
+  ClearTempStringSpace();
+  inside_then_else = 0;
+}
+
+void cmd_null(void) {}
+
+static void RunStartupFile(void) {
+  char name[] = "AUTORUN.BAS";
+  OptionErrorAbort = 0;
+  int found;
+  try {
+    found = SDFileExists(name);
+  } catch (...) {
+    OptionErrorAbort = 1;
+    throw;
+  }
+  OptionErrorAbort = 1;
+  if (!found) return;
+  mergefile(name);
+  pp = pmemory;
+  ExecuteProgram();
+}
+
+static void PromptPass(void) {
+  OVAbort = 0;
+  while (OVInkey() != -1) {
+  }
+  if (FirstTimeRun) {
+    FirstTimeRun = 0;
+    if (Autorun) RunStartupFile();
+  }
+  InterruptReturn = nullptr;
+  if (OVCharPos > 1) OVPrintString("\r\n");
+  OVPrintString(getCstring(PromptString));
+  ClearTempStringSpace();
+  CurrentLineNbr = 0;
+  OVgetline(0, inpbuf);
+  if (inpbuf[0] == 0) return;
+  if (!checkstring(inpbuf, "EDIT")) strcpy(lastcmd, inpbuf);
+  tokenise();
+  if (tknbuf[0] == 1) {
+    clearvars();
+    clearstack();
+    AddProgramLine();
+    return;
+  }
+  pp = tknbuf;
+  ExecuteProgram();
+}
+
+// A stop inside a line typed at the prompt leaves nothing to resume: that
+// line's buffer is about to be overwritten by the next one.
+static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + STRINGSIZE; }
+
+void OVBasicStart(void) {
+  InitBasic();
+  for (;;) {
+    try {
+      PromptPass();
+    } catch (MarkJump &) {
+      StackDepth = 0;
+      ContinuePoint = InTypedLine(nextstmt) ? nullptr : nextstmt;
+    }
+  }
+}

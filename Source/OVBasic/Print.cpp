@@ -1,0 +1,46 @@
+// PRINT and ?: numbers in the "% g" form, strings as they are, a comma as a
+// TAB, and a line end unless the list ends with a semicolon.
+#include <cstdio>
+#include "Ondravel.h"
+
+void cmd_print(void) {
+  getargs(&cmdline, 99, ",;");
+  int fnbr = 0, i = 0;
+  if (argc > 0 && *argv[0] == '#') {
+    fnbr = getinteger(argv[0] + 1);
+    i = (argc > 1 && *argv[1] == ',') ? 2 : 1;
+  }
+  bool docrlf = true;
+  for (; i < argc; i++) {
+    char *a = argv[i];
+    if (a[0] == ',' && a[1] == 0) {
+      OVfputc('\t', fnbr);
+      docrlf = true;
+    } else if (a[0] == ';' && a[1] == 0) {
+      docrlf = false;
+    } else if (*a == 0) {
+      docrlf = true;
+    } else {
+      char *p = a;
+      while (*p) {
+        float f;
+        char *s;
+        int t = 0;
+        p = evaluate(p, &f, &s, &t);
+        if (t == 1) {
+          char num[32];
+          snprintf(num, sizeof(num), "% g", (double)f);
+          for (char *q = num; *q; q++) OVfputc(*q, fnbr);
+        } else {
+          OVfputs(s, fnbr);
+        }
+        while (*p == ' ') p++;
+      }
+      docrlf = true;
+    }
+  }
+  if (docrlf) {
+    OVfputc('\r', fnbr);
+    OVfputc('\n', fnbr);
+  }
+}

@@ -1,0 +1,181 @@
+// The variable table: every scalar and array, found or created by name.
+// Each entry also keeps a hash of its folded name so that the scan of up to
+// 250 entries compares names only where they can be equal.
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include "OVBasic.h"
+
+s_vartbl vartbl[MAXVARS];
+int varcnt, VarIndex, OptionBase, DimUsed, HeapUsed;
+static uint32_t VarHash[MAXVARS];
+
+#define T_NBR 1
+#define T_STR 2
+
+static inline bool IsNameStart(unsigned char c) { return isalpha(c) || c == '_'; }
+static inline bool IsNameChar(unsigned char c) { return isalnum(c) || c == '_' || c == '.'; }
+static inline bool IsFunctionTkn(unsigned char c) {
+  return c >= 0x80 && (int)(c - 0x80) < TokenTableSize - 1 && (tokentbl[c - 0x80].type & KW_FUNCTION);
+}
+
+int vartype(char *p) {
+  while (*p == ' ') p++;
+  if (!IsNameStart((unsigned char)*p)) return -1;
+  while (IsNameChar((unsigned char)*p)) p++;
+  return *p == '$' ? T_STR : T_NBR;
+}
+
+// The address of the ")" that closes a subscript list starting after "(".
+static char *SubscriptEnd(char *p) {
+  int depth = 1;
+  for (;; p++) {
+    unsigned char c = (unsigned char)*p;
+    if (c == 0) error("Expected closing bracket");
+    if (c == ')' && --depth == 0) return p;
+    if (c == '(' || IsFunctionTkn(c)) depth++;
+  }
+}
+
+char *skipvar(char *p) {
+  while (*p == ' ') p++;
+  if (!IsNameStart((unsigned char)*p)) return p;
+  char *start = p;
+  while (IsNameChar((unsigned char)*p)) p++;
+  if (*p == '$') p++;
+  if (p - start > MAXVARLEN) error("Variable name too long");
+  if (*p == '(') p = SubscriptEnd(p + 1) + 1;
+  return p;
+}
+
+void clearvars(void) {
+  for (int i = 0; i < varcnt; i++) {
+    if (vartbl[i].type == T_STR || vartbl[i].dims[0] != 0) freememory(vartbl[i].val.s);
+    memset(&vartbl[i], 0, sizeof(vartbl[i]));
+  }
+  ClearTempStringSpace();
+  varcnt = 0;
+  OptionBase = 0;
+  DimUsed = 0;
+  HeapUsed = 0;
+}
+
+// Gives back a half-made entry whose storage could not be allocated, so no
+// entry is ever left pointing at nothing.
+static void DropEntry(int i) {
+  memset(&vartbl[i], 0, sizeof(vartbl[i]));
+  if (i == varcnt - 1) varcnt--;
+}
+
+void *findvar(char *p, int action) {
+  if (StackDepth >= STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
+  while (*p == ' ') p++;
+  if (!IsNameStart((unsigned char)*p)) error("Variable not found");
+
+  char name[MAXVARLEN + 2];
+  int len = 0, type = T_NBR;
+  uint32_t hash = 2166136261u;
+  auto put = [&](char c) {
+    if (len >= MAXVARLEN) error("Variable name too long");
+    name[len++] = c;
+    hash = (hash ^ casefold[(unsigned char)c]) * 16777619u;
+  };
+  while (IsNameChar((unsigned char)*p)) put(*p++);
+  if (*p == '$') {
+    put(*p++);
+    type = T_STR;
+  }
+
+  int nsub = 0;
+  int sub[MAXDIM] = {0};
+  if (*p == '(') {
+    put('(');
+    char *close = SubscriptEnd(p + 1);
+    char text[STRINGSIZE];
+    size_t n = (size_t)(close - (p + 1));
+    if (n >= sizeof(text)) error("Invalid array dimension");
+    memcpy(text, p + 1, n);
+    text[n] = 0;
+    char *tp = text;
+    char argbuf[STRINGSIZE * 2];
+    char *argv[16];
+    int argc;
+    StackDepth++;
+    makeargs(&tp, 16, argbuf, argv, &argc, ",");
+    if ((argc & 1) == 0) error("Invalid array dimension");
+    nsub = argc / 2 + 1;
+    if (nsub >= MAXDIM) error("Too many dimensions");
+    for (int i = 0; i < nsub; i++) {
+      sub[i] = getinteger(argv[i * 2]);
+      if (sub[i] < OptionBase) error("Invalid array dimension");
+    }
+    StackDepth--;
+  }
+  name[len] = 0;
+
+  int slot = varcnt;
+  for (int i = 0; i < varcnt; i++) {
+    s_vartbl &v = vartbl[i];
+    if (v.type == 0) {
+      slot = i;
+      continue;
+    }
+    if (VarHash[i] != hash || strcasecmp(v.name, name) != 0) continue;
+    VarIndex = i;
+    if (v.dims[0] == 0) return type == T_STR ? (void *)v.val.s : (void *)&v.val.f;
+    if (action & V_DIM_VAR) error("Cannot re dimension array");
+    int ndims = 0;
+    while (ndims < MAXDIM && v.dims[ndims]) ndims++;
+    if (ndims != nsub) error("Number of dimensions");
+    long offset = 0;
+    for (int k = nsub - 1; k >= 0; k--) {
+      if (sub[k] > v.dims[k] || sub[k] < OptionBase) error("Array index out of bounds");
+      offset = offset * (v.dims[k] - OptionBase + 1) + (sub[k] - OptionBase);
+    }
+    return type == T_STR ? (void *)(v.val.s + offset * STRINGSIZE) : (void *)(v.val.fa + offset);
+  }
+
+  if (action & V_NOFIND_ERR) error("Cannot find variable");
+  if (action & V_NOFIND_NULL) return nullptr;
+  if (nsub && !(action & V_DIM_VAR)) error("Array must be dimensioned first");
+  if (slot == varcnt && varcnt >= MAXVARS) error("Out of memory");
+  if (slot == varcnt) varcnt++;
+  VarIndex = slot;
+  s_vartbl &v = vartbl[slot];
+  memset(&v, 0, sizeof(v));
+  strcpy(v.name, name);
+  v.type = (char)type;
+  VarHash[slot] = hash;
+  if (type == T_NBR && nsub == 0) {
+    v.val.f = 0;
+    return &v.val.f;
+  }
+  long long elements = 1;
+  for (int k = 0; k < nsub; k++) {
+    if (sub[k] <= OptionBase) {
+      DropEntry(slot);
+      error("Invalid dimension");
+    }
+    if (sub[k] > 32767) {   // a bound that cannot be stored could never be allocated either
+      DropEntry(slot);
+      error("Out of memory");
+    }
+    v.dims[k] = (short)sub[k];
+    elements *= sub[k] - OptionBase + 1;
+    if (elements > HEAP_SIZE) elements = HEAP_SIZE + 1;
+  }
+  long long bytes = elements * (type == T_STR ? STRINGSIZE : (int)sizeof(float));
+  if (bytes > HEAP_SIZE) {
+    DropEntry(slot);
+    error("Out of memory");
+  }
+  char *mem;
+  try {
+    mem = getmemory((int)bytes);
+  } catch (...) {
+    DropEntry(slot);
+    throw;
+  }
+  v.val.s = mem;
+  return mem;
+}

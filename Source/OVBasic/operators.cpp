@@ -1,0 +1,64 @@
+// The infix operators. Each reads farg1/farg2 or sarg1/sarg2 (targ says
+// which) and leaves its result in fret or sret.
+#include <cmath>
+#include <cstring>
+#include "OVBasic.h"
+
+void op_exp(void) { fret = (float)pow((double)farg1, (double)farg2); }
+void op_mul(void) { fret = farg1 * farg2; }
+
+void op_div(void) {
+  if (farg2 == 0) error("Divide by zero");
+  fret = farg1 / farg2;
+}
+
+void op_divint(void) {
+  int a = OVround(farg1), b = OVround(farg2);
+  if (b == 0) error("Divide by zero");
+  fret = (b == -1) ? -(float)a : (float)(a / b);   // INT_MIN / -1 has no int result
+}
+
+void op_mod(void) {
+  int a = OVround(farg1), b = OVround(farg2);
+  if (b == 0) error("Divide by zero");
+  fret = (b == -1) ? 0.0f : (float)(a % b);
+}
+
+void op_add(void) {
+  if (targ == 1) {
+    fret = farg1 + farg2;
+    return;
+  }
+  if ((unsigned char)*sarg1 + (unsigned char)*sarg2 > 255) error("Concatenated string is too long");
+  sret = GetTempStringSpace();
+  Vstrcpy(sret, sarg1);
+  Vstrcat(sret, sarg2);
+}
+
+void op_subtract(void) { fret = farg1 - farg2; }
+
+// Strings compare by length first, then bytewise: one block comparison over
+// the length byte and the text of the left operand.
+static int Compare(void) {
+  if (targ == 1) return (farg1 > farg2) - (farg1 < farg2);
+  return memcmp(sarg1, sarg2, (size_t)(unsigned char)*sarg1 + 1);
+}
+
+static void Truth(bool b) {
+  fret = b ? 1.0f : 0.0f;
+  targ = 1;
+}
+
+void op_ne(void) { Truth(Compare() != 0); }
+void op_gte(void) { Truth(Compare() >= 0); }
+void op_lte(void) { Truth(Compare() <= 0); }
+void op_lt(void) { Truth(Compare() < 0); }
+void op_gt(void) { Truth(Compare() > 0); }
+void op_equal(void) { Truth(Compare() == 0); }
+
+void op_and(void) { fret = (float)(OVround(farg1) & OVround(farg2)); }
+void op_or(void) { fret = (float)(OVround(farg1) | OVround(farg2)); }
+void op_xor(void) { fret = (float)(OVround(farg1) ^ OVround(farg2)); }
+
+void op_not(void) { error("Syntax error"); }
+void op_invalid(void) { error("Syntax error"); }
