@@ -1,13 +1,17 @@
 // The file layer: file numbers 1..10 (card files and serial ports), the
-// console as number 0, line reading with echo, and the translation of
-// file-system failures into BASIC errors that OPTION ERROR can soften.
+// console as number 0, line reading with echo, OPEN/CLOSE and the file
+// functions, and the translation of file-system failures into BASIC errors
+// that OPTION ERROR can soften.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include "Ondravel.h"
+#include "SDCard/SDCard.h"
 
 void *OVFilePtr[MAXOPENFILES];
 int OVerrno;
 
-const char *const FErrorMsg[] = {
+const char *const FErrorMsg[FERRORMSG_COUNT] = {
     "No error",
     "SD card not found",
     "SD card is write protected",
@@ -27,22 +31,144 @@ const char *const FErrorMsg[] = {
     "Error accessing flash memory",
 };
 
+const int ErrorMap[34] = {
+    0, 11, 1, 15, 15, 15, 15, 15, 10, 11,    // CE_GOOD .. CE_WRITE_ERROR
+    15, 6, 7, 10, 0, 15, 5, 9, 5, 12,        // CE_INVALID_CLUSTER .. CE_DELETE_DIR
+    4, 3, 14, 15, 2, 11, 11, 10, 15, 8,      // CE_DIR_FULL .. CE_READONLY
+    10, 15, 9, 15,                           // CE_WRITEONLY .. CE_UNSUPPORTED_SECTOR_SIZE
+};
+
+// The small values that stand for the serial ports in OVFilePtr.
+#define COM1_ENTRY ((void *)(uintptr_t)1)
+#define COM2_ENTRY ((void *)(uintptr_t)2)
+static int ComPort(void *entry) {
+  if (entry == COM1_ENTRY) return 1;
+  if (entry == COM2_ENTRY) return 2;
+  return 0;
+}
+static FSFILE *Handle(int fnbr) { return (FSFILE *)OVFilePtr[fnbr - 1]; }
+
 int ErrorThrow(int e) {
   OVerrno = e;
   if (e > 0 && e <= 16 && OptionErrorAbort) error(FErrorMsg[e]);
   return e;
 }
 
-int ErrorCheck(void) { return 0; }
+int ErrorCheck(void) {
+  int code = FSerror();
+  if (code >= 1 && code <= 33) return ErrorThrow(ErrorMap[code]);
+  return code;
+}
+
+const char *StartupFileName(void) { return FSHasStartupFile() ? STARTUP_FILE_NAME : "AUTORUN.BAS"; }
+
+// The stamp for files written from now on, once the clock has been set.
+static void SetClock(void) {
+  if (year > 2010) SetClockVars(year, month, day, hour, minute, second);
+}
+
+int InitSDCard(void) {
+  ErrorThrow(0);
+  if (!SDCardRemoved) return 1;
+  // Old handles died with the card; port bindings are dropped with them.
+  for (int i = 0; i < MAXOPENFILES; i++) OVFilePtr[i] = nullptr;
+  if (!MDD_SDSPI_MediaDetect()) {
+    ErrorThrow(1);
+    return 0;
+  }
+  if (!FSInit()) {
+    ErrorThrow(15);
+    return 0;
+  }
+  SDActivityLED = 40;
+  SDCardRemoved = 0;
+  return 1;
+}
+
+int SDFileExists(char *fname) {
+  if (!InitSDCard()) return 0;
+  SearchRec rec;
+  return FindFirst(fname, ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_DIRECTORY, &rec) == 0;
+}
+
+int FindFreeFileNbr(void) {
+  for (int i = 0; i < MAXOPENFILES; i++)
+    if (OVFilePtr[i] == nullptr) return i + 1;
+  return 0;
+}
 
 static void CheckFileNbr(int fnbr) {
   if (fnbr < 0 || fnbr > MAXOPENFILES) error("Invalid file number");
 }
 
+void OVfopen(char *fname, const char *mode, int fnbr) {
+  if (fnbr < 1 || fnbr > MAXOPENFILES) error("Invalid file number");
+  if (!InitSDCard()) return;
+  if (OVFilePtr[fnbr - 1] != nullptr) error("File number is already open");
+  makeupper(fname);
+  if (mode[0] == 'r' && !SDFileExists(fname)) {
+    ErrorThrow(6);
+    return;
+  }
+  if (mode[0] == 'w' && MDD_SDSPI_WriteProtectState()) {
+    ErrorThrow(2);
+    return;
+  }
+  SetClock();
+  SDActivityLED = 40;
+  OVFilePtr[fnbr - 1] = FSfopen(fname, mode);
+  if (ErrorCheck() == 0 && OVFilePtr[fnbr - 1] == nullptr) ErrorThrow(9);
+}
+
+void OVfclose(int fnbr) {
+  if (fnbr < 1 || fnbr > MAXOPENFILES) error("Invalid file number");
+  if (int port = ComPort(OVFilePtr[fnbr - 1])) {
+    SerialClose(port);
+    OVFilePtr[fnbr - 1] = nullptr;
+    return;
+  }
+  if (!InitSDCard()) return;
+  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
+  SetClock();
+  SDActivityLED = 40;
+  FSFILE *h = Handle(fnbr);
+  // Emptied before the check: a failed close must not leave a dead handle
+  // that a later close would hand back to the file system.
+  OVFilePtr[fnbr - 1] = nullptr;
+  FSfclose(h);
+  ErrorCheck();
+}
+
+void CloseAllFiles(void) {
+  SetClock();
+  int saved = OptionErrorAbort;
+  OptionErrorAbort = 0;
+  for (int i = 0; i < MAXOPENFILES; i++) {
+    if (OVFilePtr[i] == nullptr) continue;
+    try {
+      OVfclose(i + 1);
+    } catch (...) {
+      OVFilePtr[i] = nullptr;
+      OptionErrorAbort = saved;
+      throw;
+    }
+    OVFilePtr[i] = nullptr;
+  }
+  OptionErrorAbort = saved;
+}
+
 char OVfputc(char c, int fnbr) {
   CheckFileNbr(fnbr);
   if (fnbr == 0) return OVputchar(c);
-  error("File number is not open");
+  if (int port = ComPort(OVFilePtr[fnbr - 1])) {
+    SerialPutchar(port, c);
+    return c;
+  }
+  if (!InitSDCard()) return 0;
+  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
+  SDActivityLED = 40;
+  if (FSfwrite(&c, 1, 1, Handle(fnbr)) == 0 && ErrorCheck() == 0) ErrorThrow(9);
+  return c;
 }
 
 void OVfputs(const char *p, int fnbr) {
@@ -53,17 +179,25 @@ void OVfputs(const char *p, int fnbr) {
 unsigned char OVfgetc(int fnbr) {
   CheckFileNbr(fnbr);
   if (fnbr == 0) return (unsigned char)OVgetchar();
-  error("File number is not open");
+  if (int port = ComPort(OVFilePtr[fnbr - 1])) return (unsigned char)SerialGetchar(port);
+  if (!InitSDCard()) return 0;
+  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
+  SDActivityLED = 40;
+  unsigned char c;
+  if (FSfread(&c, 1, 1, Handle(fnbr)) == 0) c = 255;
+  ErrorCheck();
+  return c;
 }
 
 int OVfeof(int fnbr) {
   CheckFileNbr(fnbr);
   if (fnbr == 0) return 0;
-  error("File number is not open");
-}
-
-void CloseAllFiles(void) {
-  for (int i = 0; i < MAXOPENFILES; i++) OVFilePtr[i] = nullptr;
+  if (int port = ComPort(OVFilePtr[fnbr - 1])) return SerialRxStatus(port) == 0;
+  if (!InitSDCard()) return 0;
+  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
+  int r = FSfeof(Handle(fnbr)) ? -1 : 0;
+  ErrorCheck();
+  return r;
 }
 
 // Reads one line (at most STRINGSIZE - 1 characters) with the console's
@@ -101,3 +235,100 @@ void OVgetline(int filenbr, char *p) {
   if (console) OVPrintString("\r\n");
   p[n] = 0;
 }
+
+// ---- statements and functions ------------------------------------------------------
+
+static bool IsItem(const char *item, char c) { return item[0] == c && item[1] == 0; }
+
+// A file-number argument: an optional "#", then an integer expression.
+static int FileNbrArg(char *p) {
+  while (*p == ' ') p++;
+  if (*p == '#') p++;
+  return getinteger(p);
+}
+
+void cmd_open(void) {
+  char delim[3] = {TKN(T_FOR), TKN(T_AS), 0};
+  getargs(&cmdline, 5, delim);
+  if (argc == 0) error("Invalid Syntax");
+  char name[STRINGSIZE];
+  snprintf(name, sizeof name, "%s", getCstring(argv[0]));
+  makeupper(name);
+  bool com = strncmp(name, "COM1:", 5) == 0 || strncmp(name, "COM2:", 5) == 0;
+  if (argc == 3 && com && IsItem(argv[1], delim[1])) {
+    if (checkstring(argv[2], "CONSOLE")) {
+      SerialOpen(name, 1);
+      return;
+    }
+    SerialOpen(name, 0);
+    int n = FileNbrArg(argv[2]);
+    if (n < 1 || n > MAXOPENFILES) error("Invalid file number");
+    if (OVFilePtr[n - 1] != nullptr) error("File number is already open");
+    OVFilePtr[n - 1] = name[3] == '1' ? COM1_ENTRY : COM2_ENTRY;
+    return;
+  }
+  if (argc != 5 || !IsItem(argv[1], delim[0]) || !IsItem(argv[3], delim[1])) error("Invalid Syntax");
+  const char *mode;
+  if (checkstring(argv[2], "OUTPUT"))
+    mode = "w";
+  else if (checkstring(argv[2], "APPEND"))
+    mode = "a";
+  else if (checkstring(argv[2], "INPUT"))
+    mode = "r";
+  else
+    error("Invalid file access mode");
+  int n = FileNbrArg(argv[4]);
+  if (n <= 0) error("Invalid file number");
+  OVfopen(name, mode, n);
+}
+
+void cmd_close(void) {
+  getargs(&cmdline, 99, ",");
+  if (argc == 0 || argc % 2 == 0) error("Invalid syntax");
+  if (argc == 1 && checkstring(argv[0], "CONSOLE")) {
+    SerialClose(SerialConsole);
+    return;
+  }
+  for (int i = 0; i < argc; i += 2) OVfclose(FileNbrArg(argv[i]));
+}
+
+static int OneFileNbrArg(void) {
+  char *p = ep;
+  while (*p == ' ') p++;
+  if (*p == 0) error("Invalid syntax");
+  return FileNbrArg(p);
+}
+
+void fun_eof(void) { fret = (float)OVfeof(OneFileNbrArg()); }
+
+static int OpenComPort(void) {
+  int n = OneFileNbrArg();
+  int port = n >= 1 && n <= MAXOPENFILES ? ComPort(OVFilePtr[n - 1]) : 0;
+  if (!port) error("Must be an open COM port");
+  return port;
+}
+
+void fun_loc(void) {
+  int waiting = SerialRxStatus(OpenComPort());
+  fret = (float)(waiting > 255 ? 255 : waiting);
+}
+
+void fun_lof(void) {
+  int port = OpenComPort();
+  fret = (float)((port == 1 ? com1_buf_size : com2_buf_size) - SerialTxStatus(port));
+}
+
+void fun_inputstr(void) {
+  getargs(&ep, 3, ",");
+  if (argc != 3 || !IsItem(argv[1], ',')) error("Invalid syntax");
+  int n = getinteger(argv[0]);
+  if (n < 1 || n > 255) error("Number out of bounds");
+  int fnbr = FileNbrArg(argv[2]);
+  char *s = GetTempStringSpace();
+  int len = 0;
+  while (len < n && !OVfeof(fnbr)) s[1 + len++] = (char)OVfgetc(fnbr);
+  s[0] = (char)len;
+  sret = s;
+}
+
+void fun_errno(void) { fret = (float)OVerrno; }

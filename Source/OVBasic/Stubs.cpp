@@ -2,6 +2,8 @@
 // handler is not built yet says so instead of doing nothing. A real handler
 // anywhere in the firmware replaces its stand-in at link time.
 #include "OVBasic.h"
+#include "Ondravel.h"
+#include "SDCard/SDCard.h"
 
 #define OV_ROW_STUB_1(fn) __attribute__((weak)) void fn(void) { error("Not implemented yet"); }
 #define OV_ROW_STUB_0(fn)
@@ -18,3 +20,12 @@ __attribute__((weak)) s_forstack forstack[MAXFORLOOPS];
 __attribute__((weak)) s_dostack dostack[MAXDOLOOPS];
 __attribute__((weak)) char *gosubstack[MAXGOSUB];
 __attribute__((weak)) int forindex, doindex, gosubindex, NextData, inside_then_else;
+
+// Serial ports, until they are built: a clear refusal, never a silent no-op.
+__attribute__((weak)) void SerialOpen(char *, int) { error("Serial ports are not available yet"); }
+__attribute__((weak)) void SerialClose(int) {}
+__attribute__((weak)) int SerialTxStatus(int) { return 0; }
+__attribute__((weak)) int com1_buf_size, com2_buf_size;
+// The 1 ms tick's card and clock words, owned by the tick.
+__attribute__((weak)) volatile int SDActivityLED, SDCardRemoved = 1;
+__attribute__((weak)) volatile int second, minute, hour, day = 1, month = 1, year = 2000;

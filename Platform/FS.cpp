@@ -1,0 +1,600 @@
+// The card's file system over a host folder. The folder is opened once at
+// mount; the current directory is a list of 8.3 names below it, and every
+// host call is made relative to a directory descriptor reached from the
+// folder one name at a time with O_NOFOLLOW, so the kernel keeps every
+// access inside the folder whatever links the folder holds.
+#include "FS.h"
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include "FSNames.h"
+
+struct FSFILE {
+  bool used;
+  bool canread, canwrite, written;
+  int fd;
+  int dirfd;                   // the directory it was opened in (for FSrename)
+  char name[13];
+  long long pos, size;         // logical position and length, buffer included
+  long long bufpos;            // file offset of buf[0]
+  int buflen;                  // valid bytes in buf
+  bool dirty;
+  unsigned char buf[FS_SECTOR_SIZE];
+};
+
+namespace {
+
+struct Card {
+  std::string dir = "card";
+  bool present = true;
+  bool protect = false;
+  bool attached = false;
+  int rootfd = -1;             // the folder, while mounted
+  int cwdfd = -1;
+  std::vector<std::string> cwd;  // names below the root
+  std::string startup;         // host path of the command-line program
+  FSFILE files[FS_MAX_FILES_OPEN];
+  int lasterror = CE_GOOD;
+  bool clockset = false;
+  struct tm clock = {};
+  struct Entry {
+    std::string name;
+    unsigned char attr;
+    unsigned long size;
+    unsigned long stamp;
+  };
+  std::vector<Entry> found;    // the listing FindFirst took, FindNext walks
+  ~Card() { FSShutdown(); }
+};
+
+Card card;
+
+int Fail(int code) {
+  card.lasterror = code;
+  return -1;
+}
+
+void Good(void) { card.lasterror = CE_GOOD; }
+
+int ErrnoCode(int e, bool writing) {
+  switch (e) {
+    case ENOENT: return CE_FILE_NOT_FOUND;
+    case ENOTDIR: return CE_DIR_NOT_FOUND;
+    case ELOOP: return CE_INVALID_FILENAME;
+    case ENAMETOOLONG: return CE_FILENAME_2_LONG;
+    case EEXIST: return CE_FILENAME_EXISTS;
+    case ENOTEMPTY: return CE_DIR_NOT_EMPTY;
+    case ENOSPC: case EDQUOT: case EFBIG: return CE_DISK_FULL;
+    case EROFS: return CE_WRITE_PROTECTED;
+    case EACCES: case EPERM: return CE_READONLY;
+    case EMFILE: case ENFILE: return CE_TOO_MANY_FILES_OPEN;
+    case EISDIR: return CE_DELETE_DIR;
+    default: return writing ? CE_WRITE_ERROR : CE_BAD_SECTOR_READ;
+  }
+}
+
+bool Mounted(void) {
+  if (card.rootfd >= 0 && card.cwdfd >= 0) return true;
+  Fail(CE_NOT_INIT);
+  return false;
+}
+
+bool Writable(void) {
+  if (!card.protect) return true;
+  Fail(CE_WRITE_PROTECTED);
+  return false;
+}
+
+// Opens the directory `names` below the root, one component at a time.
+int OpenDir(const std::vector<std::string> &names) {
+  int fd = dup(card.rootfd);
+  for (const std::string &n : names) {
+    if (fd < 0) return -1;
+    int next = openat(fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int e = errno;
+    close(fd);
+    errno = e;
+    fd = next;
+  }
+  return fd;
+}
+
+// Splits a directory path ("\" or "/" between names; a leading one starts at
+// the root; "." and ".." move within the card) into the names below the root.
+bool ResolvePath(const char *path, std::vector<std::string> &out) {
+  std::vector<std::string> names = card.cwd;
+  const char *p = path;
+  if (*p == '\\' || *p == '/') {
+    names.clear();
+    p++;
+  }
+  if (*p == 0 && p == path) return Fail(CE_INVALID_FILENAME), false;
+  while (*p) {
+    const char *e = p;
+    while (*e && *e != '\\' && *e != '/') e++;
+    std::string comp(p, e);
+    if (comp == ".") {
+    } else if (comp == "..") {
+      if (names.empty()) return Fail(CE_INVALID_FILENAME), false;   // the root has no parent
+      names.pop_back();
+    } else {
+      std::string n;
+      if (!FSNormaliseName(comp.c_str(), n)) return Fail(CE_INVALID_FILENAME), false;
+      names.push_back(n);
+    }
+    p = *e ? e + 1 : e;
+  }
+  out = names;
+  return true;
+}
+
+struct Stat {
+  bool exists = false, isdir = false, isfile = false, readonly = false;
+  long long size = 0;
+  time_t mtime = 0;
+};
+
+Stat StatAt(int dirfd, const std::string &name) {
+  Stat s;
+  struct stat st;
+  if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return s;
+  s.isdir = S_ISDIR(st.st_mode);
+  s.isfile = S_ISREG(st.st_mode);
+  s.exists = s.isdir || s.isfile;   // links, pipes and devices are not on the card
+  s.readonly = (st.st_mode & S_IWUSR) == 0;
+  s.size = st.st_size;
+  s.mtime = st.st_mtime;
+  return s;
+}
+
+unsigned long FatStamp(time_t t) {
+  struct tm tm;
+  gmtime_r(&t, &tm);
+  int y = tm.tm_year + 1900 - 1980;
+  if (y < 0) y = 0;
+  unsigned long date = ((unsigned long)y << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
+  unsigned long tod = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);
+  return (date << 16) | tod;
+}
+
+bool Flush(FSFILE *f) {
+  if (!f->dirty) return true;
+  long long off = f->bufpos;
+  const unsigned char *p = f->buf;
+  int n = f->buflen;
+  while (n > 0) {
+    ssize_t w = pwrite(f->fd, p, (size_t)n, off);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      Fail(w < 0 ? ErrnoCode(errno, true) : CE_DISK_FULL);
+      return false;
+    }
+    p += w;
+    off += w;
+    n -= (int)w;
+  }
+  f->dirty = false;
+  return true;
+}
+
+bool ValidHandle(FSFILE *f) {
+  for (FSFILE &g : card.files)
+    if (&g == f && g.used) return true;
+  Fail(CE_FILENOTOPENED);
+  return false;
+}
+
+int CloseHandle(FSFILE *f) {
+  bool ok = Flush(f);
+  if (f->written && card.clockset) {
+    struct tm tm = card.clock;
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = timegm(&tm);
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    futimens(f->fd, ts);
+  }
+  if (close(f->fd) != 0 && ok) {
+    ok = false;
+    Fail(ErrnoCode(errno, true));
+  }
+  if (f->dirfd >= 0) close(f->dirfd);
+  f->used = false;
+  return ok ? 0 : -1;
+}
+
+void Unmount(void) {
+  for (FSFILE &f : card.files)
+    if (f.used) CloseHandle(&f);
+  if (card.cwdfd >= 0) close(card.cwdfd);
+  if (card.rootfd >= 0) close(card.rootfd);
+  card.cwdfd = card.rootfd = -1;
+  card.cwd.clear();
+}
+
+}  // namespace
+
+// ---- the PC side -----------------------------------------------------------------
+
+bool FSAttachCard(const char *dir, bool present, bool write_protected) {
+  Unmount();
+  card.dir = dir ? dir : "";
+  card.present = present;
+  card.protect = write_protected;
+  card.attached = true;
+  struct stat st;
+  return !present || (stat(card.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+bool FSAttachStartupFile(const char *path) {
+  card.startup = path ? path : "";
+  if (card.startup.empty()) return true;
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FSHasStartupFile(void) { return !card.startup.empty(); }
+
+void FSShutdown(void) { Unmount(); }
+
+// ---- the media -------------------------------------------------------------------------
+
+unsigned char MDD_SDSPI_MediaDetect(void) { return card.present ? 1 : 0; }
+unsigned char MDD_SDSPI_WriteProtectState(void) { return card.protect ? 1 : 0; }
+
+int FSInit(void) {
+  Unmount();
+  if (!card.present) return Fail(CE_NOT_PRESENT), 0;
+  card.rootfd = open(card.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (card.rootfd < 0) return Fail(CE_NOT_FORMATTED), 0;
+  card.cwdfd = dup(card.rootfd);
+  if (card.cwdfd < 0) {
+    Unmount();
+    return Fail(CE_INIT_ERROR), 0;
+  }
+  Good();
+  return 1;
+}
+
+int FSerror(void) { return card.lasterror; }
+
+int SetClockVars(unsigned int year, unsigned char month, unsigned char day,
+                 unsigned char hour, unsigned char minute, unsigned char second) {
+  if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1 || day > 31 ||
+      hour > 23 || minute > 59 || second > 59)
+    return -1;
+  card.clock = {};
+  card.clock.tm_year = (int)year - 1900;
+  card.clock.tm_mon = month - 1;
+  card.clock.tm_mday = day;
+  card.clock.tm_hour = hour;
+  card.clock.tm_min = minute;
+  card.clock.tm_sec = second;
+  card.clockset = true;
+  return 0;
+}
+
+// ---- files --------------------------------------------------------------------------------
+
+FSFILE *FSfopen(const char *fileName, const char *mode) {
+  if (!Mounted()) return nullptr;
+  bool rd = strcmp(mode, "r") == 0, wr = strcmp(mode, "w") == 0, ap = strcmp(mode, "a") == 0;
+  if (!rd && !wr && !ap) return Fail(CE_INVALID_ARGUMENT), nullptr;
+  FSFILE *f = nullptr;
+  for (FSFILE &g : card.files)
+    if (!g.used) {
+      f = &g;
+      break;
+    }
+  if (!f) return Fail(CE_TOO_MANY_FILES_OPEN), nullptr;
+
+  int dirfd = -1, fd = -1;
+  std::string name;
+  if (rd && !card.startup.empty() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
+    fd = open(card.startup.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Fail(CE_FILE_NOT_FOUND), nullptr;
+    name = STARTUP_FILE_NAME;
+  } else {
+    if (!FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME), nullptr;
+    if (!rd && !Writable()) return nullptr;
+    Stat st = StatAt(card.cwdfd, name);
+    if (st.isdir) return Fail(rd ? CE_FILE_NOT_FOUND : CE_FILENAME_EXISTS), nullptr;
+    if (rd && !st.exists) return Fail(CE_FILE_NOT_FOUND), nullptr;
+    if (!rd && st.exists && st.readonly) return Fail(CE_READONLY), nullptr;
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    flags |= rd ? O_RDONLY : (O_WRONLY | O_CREAT | (wr ? O_TRUNC : 0));
+    fd = openat(card.cwdfd, name.c_str(), flags, 0666);
+    if (fd < 0) return Fail(ErrnoCode(errno, !rd)), nullptr;
+    dirfd = dup(card.cwdfd);
+  }
+  struct stat sb;
+  if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    close(fd);
+    if (dirfd >= 0) close(dirfd);
+    return Fail(CE_INVALID_FILENAME), nullptr;
+  }
+  f->used = true;
+  f->canread = rd;
+  f->canwrite = !rd;
+  f->written = false;
+  f->fd = fd;
+  f->dirfd = dirfd;
+  snprintf(f->name, sizeof f->name, "%s", name.c_str());
+  f->size = sb.st_size;
+  f->pos = ap ? f->size : 0;
+  f->bufpos = f->pos;
+  f->buflen = 0;
+  f->dirty = false;
+  Good();
+  return f;
+}
+
+int FSfclose(FSFILE *fo) {
+  if (!ValidHandle(fo)) return -1;
+  Good();
+  return CloseHandle(fo);
+}
+
+size_t FSfread(void *ptr, size_t size, size_t n, FSFILE *f) {
+  if (!ValidHandle(f)) return 0;
+  if (!f->canread) return Fail(CE_WRITEONLY), 0;
+  Good();
+  unsigned char *out = (unsigned char *)ptr;
+  size_t want = size * n, got = 0;
+  while (got < want && f->pos < f->size) {
+    if (f->pos < f->bufpos || f->pos >= f->bufpos + f->buflen) {
+      if (!Flush(f)) break;
+      f->bufpos = f->pos;
+      ssize_t r = pread(f->fd, f->buf, FS_SECTOR_SIZE, f->pos);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) {
+        Fail(r < 0 ? ErrnoCode(errno, false) : CE_BAD_SECTOR_READ);
+        f->buflen = 0;
+        break;
+      }
+      f->buflen = (int)r;
+    }
+    out[got++] = f->buf[f->pos - f->bufpos];
+    f->pos++;
+  }
+  return size ? got / size : 0;
+}
+
+size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
+  if (!ValidHandle(f)) return 0;
+  if (!f->canwrite) return Fail(CE_READONLY), 0;
+  if (!Writable()) return 0;
+  Good();
+  const unsigned char *in = (const unsigned char *)ptr;
+  size_t want = size * n, put = 0;
+  while (put < want) {
+    if (f->pos >= 0xFFFFFFFFLL) {   // a FAT file ends at 4 GB
+      Fail(CE_DISK_FULL);
+      break;
+    }
+    long long at = f->pos - f->bufpos;
+    if (at < 0 || at > f->buflen || at >= FS_SECTOR_SIZE) {
+      if (!Flush(f)) break;
+      f->bufpos = f->pos;
+      f->buflen = 0;
+      at = 0;
+    }
+    f->buf[at] = in[put++];
+    if (at == f->buflen) f->buflen++;
+    f->dirty = true;
+    f->written = true;
+    f->pos++;
+    if (f->pos > f->size) f->size = f->pos;
+    if (f->buflen == FS_SECTOR_SIZE && !Flush(f)) {
+      put--;   // the byte that filled the sector did not reach the card
+      break;
+    }
+  }
+  return size ? put / size : 0;
+}
+
+int FSfeof(FSFILE *f) {
+  if (!ValidHandle(f)) return 0;
+  Good();
+  return f->pos >= f->size ? 1 : 0;
+}
+
+long FSftell(FSFILE *f) {
+  if (!ValidHandle(f)) return -1;
+  Good();
+  return (long)f->pos;
+}
+
+int FSfseek(FSFILE *f, long offset, int whence) {
+  if (!ValidHandle(f)) return -1;
+  long long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : -1;
+  if (base < 0) return Fail(CE_INVALID_ARGUMENT);
+  long long to = base + offset;
+  if (to < 0 || to > f->size) return Fail(CE_SEEK_ERROR);
+  if (!Flush(f)) return -1;
+  f->pos = to;
+  Good();
+  return 0;
+}
+
+int FSremove(const char *fileName) {
+  if (!Mounted()) return -1;
+  std::string name;
+  if (!FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME);
+  Stat st = StatAt(card.cwdfd, name);
+  if (!st.exists) return Fail(CE_FILE_NOT_FOUND);
+  if (st.isdir) return Fail(CE_DELETE_DIR);
+  if (!Writable()) return -1;
+  if (st.readonly) return Fail(CE_READONLY);
+  if (unlinkat(card.cwdfd, name.c_str(), 0) != 0) return Fail(ErrnoCode(errno, true));
+  Good();
+  return 0;
+}
+
+int FSrename(const char *fileName, FSFILE *fo) {
+  if (!ValidHandle(fo)) return -1;
+  std::string name;
+  if (fo->dirfd < 0 || !FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME);
+  if (!Writable()) return -1;
+  if (StatAt(fo->dirfd, name).exists || faccessat(fo->dirfd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
+    return Fail(CE_FILENAME_EXISTS);
+  // A plain link-then-unlink never replaces an entry that appeared meanwhile.
+  if (linkat(fo->dirfd, fo->name, fo->dirfd, name.c_str(), 0) != 0) return Fail(ErrnoCode(errno, true));
+  unlinkat(fo->dirfd, fo->name, 0);
+  snprintf(fo->name, sizeof fo->name, "%s", name.c_str());
+  Good();
+  return 0;
+}
+
+// ---- directories ------------------------------------------------------------------------------
+
+int FSchdir(char *path) {
+  if (!Mounted()) return -1;
+  std::vector<std::string> names;
+  if (!ResolvePath(path, names)) return -1;
+  int fd = OpenDir(names);
+  if (fd < 0) return Fail(CE_DIR_NOT_FOUND);
+  close(card.cwdfd);
+  card.cwdfd = fd;
+  card.cwd = names;
+  Good();
+  return 0;
+}
+
+int FSmkdir(char *path) {
+  if (!Mounted()) return -1;
+  std::vector<std::string> names;
+  if (!ResolvePath(path, names)) return -1;
+  if (names.empty()) return Fail(CE_FILENAME_EXISTS);
+  if (!Writable()) return -1;
+  // Missing directories on the way are made too.
+  int fd = dup(card.rootfd);
+  for (size_t i = 0; i < names.size() && fd >= 0; i++) {
+    const char *n = names[i].c_str();
+    Stat st = StatAt(fd, names[i]);
+    if (st.exists && !st.isdir) {
+      close(fd);
+      return Fail(CE_FILENAME_EXISTS);
+    }
+    if (!st.exists && mkdirat(fd, n, 0777) != 0) {
+      int e = errno;
+      close(fd);
+      return Fail(ErrnoCode(e, true));
+    }
+    int next = openat(fd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(fd);
+    fd = next;
+  }
+  if (fd < 0) return Fail(CE_DIR_NOT_FOUND);
+  close(fd);
+  Good();
+  return 0;
+}
+
+int FSrmdir(char *path, unsigned char rmsubdirs) {
+  (void)rmsubdirs;   // only empty directories are removed here
+  if (!Mounted()) return -1;
+  std::vector<std::string> names;
+  if (!ResolvePath(path, names)) return -1;
+  if (names.empty()) return Fail(CE_DIR_NOT_EMPTY);
+  // The current directory and those above it stay.
+  if (names.size() <= card.cwd.size() && std::equal(names.begin(), names.end(), card.cwd.begin()))
+    return Fail(CE_DIR_NOT_EMPTY);
+  std::vector<std::string> parent(names.begin(), names.end() - 1);
+  int fd = OpenDir(parent);
+  if (fd < 0) return Fail(CE_DIR_NOT_FOUND);
+  Stat st = StatAt(fd, names.back());
+  int rc = 0;
+  if (!st.isdir) {
+    rc = Fail(CE_DIR_NOT_FOUND);
+  } else if (!Writable()) {
+    rc = -1;
+  } else if (unlinkat(fd, names.back().c_str(), AT_REMOVEDIR) != 0) {
+    rc = Fail(errno == EEXIST || errno == ENOTEMPTY ? CE_DIR_NOT_EMPTY : ErrnoCode(errno, true));
+  } else {
+    Good();
+  }
+  close(fd);
+  return rc;
+}
+
+char *FSgetcwd(char *path, int numbchars) {
+  if (!path || numbchars < 2) return Fail(CE_INVALID_ARGUMENT), nullptr;
+  std::string s;
+  for (const std::string &n : card.cwd) s += "\\" + n;
+  if (s.empty()) s = "\\";
+  snprintf(path, (size_t)numbchars, "%s", s.c_str());
+  Good();
+  return path;
+}
+
+// ---- searching ---------------------------------------------------------------------------------
+
+static int NextMatch(SearchRec *rec) {
+  while (rec->entry >= 0 && rec->entry < (int)card.found.size()) {
+    const Card::Entry &e = card.found[rec->entry++];
+    if (e.attr & ~rec->searchattr & (ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_VOLUME)) continue;
+    snprintf(rec->filename, sizeof rec->filename, "%s", e.name.c_str());
+    rec->attributes = e.attr;
+    rec->filesize = e.size;
+    rec->timestamp = e.stamp;
+    Good();
+    return 0;
+  }
+  return Fail(CE_FILE_NOT_FOUND);
+}
+
+int FindFirst(const char *fileName, unsigned int attr, SearchRec *rec) {
+  rec->entry = -1;
+  rec->searchattr = attr;
+  card.found.clear();
+  if (!Mounted()) return -1;
+  if (!card.startup.empty() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
+    struct stat st;
+    if (stat(card.startup.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      card.found.push_back({STARTUP_FILE_NAME, ATTR_READ_ONLY | ATTR_ARCHIVE, (unsigned long)st.st_size, FatStamp(st.st_mtime)});
+    rec->entry = 0;
+    return NextMatch(rec);
+  }
+  std::string pattern;
+  if (!FSNormalisePattern(fileName, pattern)) return Fail(CE_INVALID_FILENAME);
+  int fd = dup(card.cwdfd);
+  DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return Fail(CE_BAD_SECTOR_READ);
+  }
+  if (!card.cwd.empty()) {   // a subdirectory's own two entries, as FAT keeps them
+    if (FSNameMatches(pattern, ".")) card.found.push_back({".", ATTR_DIRECTORY, 0, 0});
+    if (FSNameMatches(pattern, "..")) card.found.push_back({"..", ATTR_DIRECTORY, 0, 0});
+  }
+  std::vector<Card::Entry> list;
+  while (struct dirent *de = readdir(d)) {
+    std::string n;
+    if (!FSNormaliseName(de->d_name, n) || n != de->d_name) continue;   // not an upper-case 8.3 name
+    if (!FSNameMatches(pattern, n)) continue;
+    Stat st = StatAt(dirfd(d), n);
+    if (!st.exists) continue;
+    unsigned char a = st.isdir ? ATTR_DIRECTORY : ATTR_ARCHIVE;
+    if (st.readonly && !st.isdir) a |= ATTR_READ_ONLY;
+    list.push_back({n, a, st.isdir ? 0ul : (unsigned long)std::min<long long>(st.size, 0xFFFFFFFFLL), FatStamp(st.mtime)});
+  }
+  closedir(d);
+  std::sort(list.begin(), list.end(), [](const Card::Entry &a, const Card::Entry &b) { return a.name < b.name; });
+  card.found.insert(card.found.end(), list.begin(), list.end());
+  rec->entry = 0;
+  return NextMatch(rec);
+}
+
+int FindNext(SearchRec *rec) {
+  if (!Mounted()) return -1;
+  return NextMatch(rec);
+}

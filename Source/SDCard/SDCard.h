@@ -1,0 +1,19 @@
+// The card's file system as the firmware sees it: the FAT operations of the
+// platform (FSfopen ... FindNext, FSerror and its CE_ codes) and the file
+// layer's tables that turn those codes into BASIC error numbers and messages.
+#pragma once
+#include "FS.h"
+
+#define FERRORMSG_COUNT 17
+extern const char *const FErrorMsg[FERRORMSG_COUNT];   // by BASIC error number
+extern const int ErrorMap[34];                          // CE_ code -> BASIC error number
+
+// The program to load at power-up: a program given on the command line
+// (readable under a reserved name), otherwise the card's AUTORUN.BAS.
+const char *StartupFileName(void);
+
+// The serial ports' open and close (the ports themselves come later).
+void SerialOpen(char *spec, int as_console);
+void SerialClose(int comnbr);
+int SerialTxStatus(int comnbr);          // bytes waiting to be sent
+extern int com1_buf_size, com2_buf_size;
