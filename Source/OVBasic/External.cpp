@@ -5,7 +5,6 @@
 #include "Ondravel.h"
 
 int ExtCurrentConfig[NBRPINS + 1];
-s_inttbl inttbl[NBRPINS + 1];
 char *com1_interrupt, *com2_interrupt;
 int com1_ilevel, com2_ilevel;
 volatile unsigned int I2C_Status;

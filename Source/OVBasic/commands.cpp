@@ -1,0 +1,431 @@
+// Control flow: GOTO, GOSUB, RETURN, ON, IF (single line and block), FOR,
+// NEXT, DO, WHILE, LOOP, WEND, EXIT and END. Jump targets are found in the
+// program text when the statement runs; the loop stacks hold pointers into it.
+//
+// Where control lands in the middle of a line (RETURN, NEXT, LOOP, a skipped
+// block) the statement loop passes no line header, so the number of the line
+// landed in is carried beside each return point and restored with it: errors
+// and interrupts then see the line that is really running.
+#include <cstring>
+#include "Ondravel.h"
+#include "ProgramScan.h"
+
+s_forstack forstack[MAXFORLOOPS];
+s_dostack dostack[MAXDOLOOPS];
+char *gosubstack[MAXGOSUB];
+int forindex, doindex, gosubindex, NextData, inside_then_else;
+
+// Line numbers that go with the stacks' text pointers.
+static int ForLine[MAXFORLOOPS];    // line of forptr
+static int NextLine[MAXFORLOOPS];   // line of the matching NEXT
+static int DoLine[MAXDOLOOPS];      // line of doptr
+static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
+static int GosubLine[MAXGOSUB];
+
+static bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+static char *ScanBlock(char *from, bool stopatelse, int *line);
+static char *ScanNext(char *from, const char *var, int len, char **start, int *line);
+static char *ScanLoop(char *from, char open, char close, char **start, int *line);
+static char *FindLineCached(int nbr) { return findline(nbr, 1); }
+static char *ScanBlockCached(char *from, bool stopatelse, int *line) { return ScanBlock(from, stopatelse, line); }
+static char *ScanNextCached(char *from, const char *var, int len, char **start, int *line) {
+  return ScanNext(from, var, len, start, line);
+}
+static char *ScanLoopCached(char *from, char open, char close, char **start, int *line) {
+  return ScanLoop(from, open, close, start, line);
+}
+
+int LineOfPosition(char *p) {
+  if (p < pmemory || p >= pmemory + psize + 4) return 0;
+  int line = 0, l = 0;
+  char *q = pmemory, *start, *s;
+  while ((s = NextStatement(q, &l, &start)) != nullptr && start <= p) {
+    line = l;
+    q = StatementEnd(s);
+  }
+  return line;
+}
+
+// ---- GOTO, GOSUB, RETURN, ON -----------------------------------------------------
+
+static void PushGosub(void) {
+  if (gosubindex > MAXGOSUB - 1) error("Too many nested GOSUB");
+  GosubLine[gosubindex] = CurrentLineNbr;
+  gosubstack[gosubindex++] = nextstmt;
+}
+
+void cmd_goto(void) { nextstmt = FindLineCached(getinteger(cmdline)); }
+
+void cmd_gosub(void) {
+  PushGosub();
+  nextstmt = FindLineCached(getinteger(cmdline));
+}
+
+void cmd_return(void) {
+  checkend(cmdline);
+  if (gosubindex == 0) error("No GOSUB to return to");
+  nextstmt = gosubstack[--gosubindex];
+  CurrentLineNbr = GosubLine[gosubindex];
+}
+
+void cmd_on(void) {
+  const char delim[] = {TKN(T_GOTO), TKN(T_GOSUB), ',', 0};
+  getargs(&cmdline, 99, delim);
+  if (argc < 3 || !(argc & 1) || (*argv[1] != TKN(T_GOTO) && *argv[1] != TKN(T_GOSUB)))
+    error("Invalid syntax");
+  int n = getinteger(argv[0]);
+  if (n < 0 || n > 255) error("Number out of range");
+  if (n == 0 || n > (argc - 1) / 2) return;
+  int line = getinteger(argv[n * 2]);
+  if (*argv[1] == TKN(T_GOSUB)) PushGosub();
+  nextstmt = FindLineCached(line);
+}
+
+// ---- IF, ELSEIF, ELSE, ENDIF ---------------------------------------------------------
+
+// An IF statement (argument text p) opens a block when nothing but a comment
+// follows its THEN, or when it has no THEN at all.
+static bool OpensBlock(char *p) {
+  while (*p && *p != TKN(T_THEN)) p++;
+  if (*p == 0) return true;
+  p++;
+  while (*p == ' ') p++;
+  return *p == 0 || *p == '\'';
+}
+
+// Scans the statements after `from` for the end of the block whose nesting
+// count starts at 1. With `stopatelse`, an ELSE or ELSEIF of this block also
+// ends the scan. Returns the command byte found (its line in *line).
+static char *ScanBlock(char *from, bool stopatelse, int *line) {
+  int level = 1;
+  char *s, *p = from;
+  *line = CurrentLineNbr;
+  while ((s = NextStatement(p, line)) != nullptr) {
+    char c = *s;
+    if (c == TKN(C_IF)) {
+      if (OpensBlock(StatementArgs(s))) level++;
+    } else if (c == TKN(C_ENDIF)) {
+      if (--level == 0) return s;
+    } else if (stopatelse && level == 1 && (c == TKN(C_ELSE) || c == TKN(C_ELSEIF))) {
+      return s;
+    }
+    p = StatementEnd(s);
+  }
+  error("Multiline IF without matching ENDIF");
+}
+
+// The position just after the first byte `tkn` in the statement's text.
+static char *AfterToken(char *p, char tkn) {
+  while (*p && *p != tkn) p++;
+  return *p ? p + 1 : p;
+}
+
+static char *NextProgramLine(char *p) {
+  for (;;) {
+    while (*p) p++;
+    if (p[1] == 0 || p[1] == 1) return p + 1;
+    p++;
+  }
+}
+
+void cmd_if(void) {
+  bool elseif = false;
+  for (;;) {
+    char delim[] = {TKN(T_THEN), TKN(T_ELSE), 0};
+    char *text = cmdline;
+    getargs(&text, 20, delim);
+    char thentkn = TKN(T_THEN);
+    if (argc < 2 || *argv[1] != thentkn) {
+      delim[0] = thentkn = TKN(T_GOTO);
+      makeargs(&text, 20, argbuf, argv, &argc, delim);
+      if (argc < 2 || *argv[1] != thentkn) error("IF without THEN");
+    }
+    if (elseif && argc > 2) error("Unexpected text");
+    if (argc > 2 && *argv[2] == TKN(C_IF)) argc = 3;
+    else if (argc > 4 && *argv[4] == TKN(C_IF)) argc = 5;
+    if (argc == 4 || (argc == 5 && *argv[3] != TKN(T_ELSE)) || argc > 5) error("Invalid syntax");
+
+    if (argc > 2) {
+      if (getnumber(argv[0]) != 0) {
+        if (*argv[2] >= '0' && *argv[2] <= '9') nextstmt = FindLineCached(getinteger(argv[2]));
+        else if (argc == 5) execute_one_command(argv[2]);
+        else nextstmt = AfterToken(cmdline, thentkn);
+      } else if (argc == 5) {
+        if (*argv[4] >= '0' && *argv[4] <= '9') nextstmt = FindLineCached(getinteger(argv[4]));
+        else nextstmt = AfterToken(AfterToken(cmdline, thentkn), TKN(T_ELSE));
+      } else {
+        nextstmt = NextProgramLine(cmdline);
+      }
+      return;
+    }
+
+    // A block IF (or an ELSEIF reached by the scan below).
+    if (getnumber(argv[0]) != 0) return;
+    int line;
+    char *s = ScanBlockCached(nextstmt, true, &line);
+    CurrentLineNbr = line;
+    nextstmt = StatementEnd(s);
+    if (*s != TKN(C_ELSEIF)) return;
+    cmdline = StatementArgs(s);
+    elseif = true;
+  }
+}
+
+// ELSE or ELSEIF met in the flow: the block's true branch has run.
+void cmd_else(void) {
+  if (cmdtoken == C_ELSE) checkend(cmdline);
+  int line;
+  char *s = ScanBlockCached(nextstmt, false, &line);
+  CurrentLineNbr = line;
+  nextstmt = StatementEnd(s);
+}
+
+// ---- FOR, NEXT -------------------------------------------------------------------------
+
+static void RemoveFor(int i) {
+  for (; i < forindex - 1; i++) {
+    forstack[i] = forstack[i + 1];
+    ForLine[i] = ForLine[i + 1];
+    NextLine[i] = NextLine[i + 1];
+  }
+  forindex--;
+}
+
+// Finds the NEXT that closes a FOR on `var` (len characters) whose body starts
+// after `from`. Returns its command byte; its start and line come back too.
+static char *ScanNext(char *from, const char *var, int len, char **start, int *line) {
+  int level = 1;
+  char *s, *p = from;
+  *line = CurrentLineNbr;
+  while ((s = NextStatement(p, line, start)) != nullptr) {
+    if (*s == TKN(C_FOR)) {
+      level++;
+    } else if (*s == TKN(C_NEXT)) {
+      bool match = false;
+      for (char *q = StatementArgs(s); *q && !match; q++)
+        if (strncasecmp(q, var, len) == 0 && !IsNameChar(q[len])) match = true;
+      if (match || --level == 0) return s;
+    }
+    p = StatementEnd(s);
+  }
+  error("FOR without matching NEXT");
+}
+
+void cmd_for(void) {
+  const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
+  getargs(&cmdline, 7, delim);
+  if ((argc != 5 && argc != 7) || *argv[1] != TKN(T_EQUAL) || *argv[3] != TKN(T_TO))
+    error("FOR with misplaced = or TO");
+  if (argc == 7 && *argv[5] != TKN(T_STEP)) error("Invalid syntax");
+
+  char *name = argv[0];
+  if (*name == ' ') name++;
+  int len = (int)strlen(name);
+  while (len > 0 && name[len - 1] == ' ') name[--len] = 0;
+  float *var = (float *)findvar(name, V_FIND);
+  if (vartype(name) != 1) error("Numeric variable required");
+
+  for (int i = 0; i < forindex; i++)
+    if (forstack[i].var == var) {
+      RemoveFor(i);
+      break;
+    }
+  if (forindex == MAXFORLOOPS) error("Too many nested FOR loops");
+
+  s_forstack &f = forstack[forindex];
+  f.var = var;
+  float start = *var = getnumber(argv[2]);
+  f.tovalue = getnumber(argv[4]);
+  f.stepvalue = argc == 7 ? getnumber(argv[6]) : 1;
+  f.forptr = nextstmt;
+  ForLine[forindex] = CurrentLineNbr;
+
+  char *nstart;
+  int line;
+  char *s = ScanNextCached(nextstmt, name, len, &nstart, &line);
+  f.nextptr = nstart;
+  f.nextid = StatementArgs(s);
+  NextLine[forindex] = line;
+
+  if ((f.stepvalue >= 0 && start <= f.tovalue) || (f.stepvalue < 0 && start >= f.tovalue)) {
+    forindex++;
+  } else {
+    nextstmt = StatementEnd(s);
+    CurrentLineNbr = line;
+  }
+}
+
+void cmd_next(void) {
+  getargs(&cmdline, 40, ",");
+  float *vars[20];
+  int nvars = 0;
+  for (int i = 0; i < argc; i++) {
+    if (i & 1) {
+      if (*argv[i] != ',') error("Illegal character in variable");
+    } else {
+      vars[nvars++] = (float *)findvar(argv[i], V_NOFIND_ERR);
+    }
+  }
+
+  for (;;) {
+    int i = -1, k = -1;
+    if (nvars) {
+      for (int e = forindex - 1; e >= 0 && i < 0; e--)
+        for (int j = nvars - 1; j >= 0; j--)
+          if (forstack[e].var == vars[j]) {
+            i = e;
+            k = j;
+            break;
+          }
+    } else {
+      for (int e = 0; e < forindex && i < 0; e++)
+        if (forstack[e].nextid == cmdline) i = e;
+    }
+    if (i < 0) error("Cannot find a matching FOR");
+
+    s_forstack &f = forstack[i];
+    *f.var += f.stepvalue;
+    if ((f.stepvalue >= 0 && *f.var <= f.tovalue) || (f.stepvalue < 0 && *f.var >= f.tovalue)) {
+      nextstmt = f.forptr;
+      CurrentLineNbr = ForLine[i];
+      return;
+    }
+    RemoveFor(i);
+    if (nvars == 0) return;
+    for (; k < nvars - 1; k++) vars[k] = vars[k + 1];
+    if (--nvars == 0) return;
+  }
+}
+
+// ---- DO, WHILE, LOOP, WEND, EXIT -------------------------------------------------------------
+
+static void RemoveDo(int i) {
+  for (; i < doindex - 1; i++) {
+    dostack[i] = dostack[i + 1];
+    DoLine[i] = DoLine[i + 1];
+    LoopLine[i] = LoopLine[i + 1];
+  }
+  doindex--;
+}
+
+static char *ScanLoop(char *from, char open, char close, char **start, int *line) {
+  int level = 1;
+  char *s, *p = from;
+  *line = CurrentLineNbr;
+  while ((s = NextStatement(p, line, start)) != nullptr) {
+    if (*s == open) level++;
+    else if (*s == close && --level == 0) return s;
+    p = StatementEnd(s);
+  }
+  error(open == TKN(C_WHILE) ? "WHILE without matching WEND" : "DO without matching LOOP");
+}
+
+void cmd_do(void) {
+  char *cond = nullptr;
+  char close;
+  if (cmdtoken == C_WHILE) {
+    // The condition stays where it is written: a copy made by THEN ... ELSE
+    // would be gone by the time the WEND evaluates it.
+    if (inside_then_else) error("Cannot run DO WHILE inside THEN ELSE");
+    cond = cmdline;
+    close = TKN(C_WEND);
+  } else {
+    close = TKN(C_LOOP);
+    char *p = cmdline;
+    while (*p && *p != TKN(T_WHILE)) p++;
+    if (*p) {
+      if (inside_then_else) error("Cannot run DO WHILE inside THEN ELSE");
+      cond = p + 1;
+    }
+  }
+
+  for (int i = 0; i < doindex; i++)
+    if (dostack[i].doptr == nextstmt) {
+      RemoveDo(i);
+      break;
+    }
+  if (doindex == MAXDOLOOPS) error("Too many nested DO or WHILE loops");
+
+  s_dostack &d = dostack[doindex];
+  d.evalptr = cond;
+  d.doptr = nextstmt;
+  DoLine[doindex] = CurrentLineNbr;
+
+  char *lstart;
+  int line;
+  char *s = ScanLoopCached(nextstmt, TKN(cmdtoken), close, &lstart, &line);
+  d.loopptr = lstart;
+  d.loopid = StatementArgs(s);
+  LoopLine[doindex] = line;
+
+  if (cond && cmdtoken == C_DO) {
+    char *p = d.loopid;
+    while (*p && (unsigned char)*p < 0x80) p++;
+    if (*p == TKN(T_WHILE)) error("Matching LOOP also has a WHILE test");
+    if (*p == TKN(T_UNTIL)) error("Matching LOOP also has an UNTIL test");
+  }
+  if (cond && getnumber(cond) == 0) {
+    nextstmt = d.loopptr;
+    CurrentLineNbr = line;
+  }
+  doindex++;
+}
+
+void cmd_loop(void) {
+  int i;
+  for (i = 0; i < doindex; i++)
+    if (dostack[i].loopid == cmdline) break;
+  if (i == doindex) error("LOOP without a matching DO");
+
+  bool again;
+  if (dostack[i].evalptr) {
+    again = getnumber(dostack[i].evalptr) != 0;
+    checkend(cmdline);
+  } else if ((unsigned char)*cmdline < 0x80) {
+    checkend(cmdline);
+    again = true;
+  } else if (*cmdline == TKN(T_WHILE)) {
+    again = getnumber(cmdline + 1) != 0;
+  } else if (*cmdline == TKN(T_UNTIL)) {
+    again = getnumber(cmdline + 1) == 0;
+  } else {
+    error("Invalid syntax");
+  }
+  if (again) {
+    nextstmt = dostack[i].doptr;
+    CurrentLineNbr = DoLine[i];
+  } else {
+    RemoveDo(i);
+  }
+}
+
+// Continues after the statement that starts at `start` (a NEXT, LOOP or WEND).
+static void ContinueAfter(char *start, int line) {
+  int l = line;
+  char *s = NextStatementAt(start, &l);
+  nextstmt = StatementEnd(s);
+  CurrentLineNbr = l;
+}
+
+void cmd_exit(void) {
+  char *p = cmdline;
+  while (*p && *p != TKN(T_FOR)) p++;
+  if (*p) {
+    if (forindex == 0) error("No FOR loop is in effect");
+    forindex--;
+    checkend(p + 1);
+    ContinueAfter(forstack[forindex].nextptr, NextLine[forindex]);
+  } else {
+    if (doindex == 0) error("No DO loop is in effect");
+    doindex--;
+    ContinueAfter(dostack[doindex].loopptr, LoopLine[doindex]);
+  }
+}
+
+void cmd_end(void) {
+  checkend(cmdline);
+  longjmp_mark();
+}

@@ -1,0 +1,304 @@
+// The data and console statements: WRITE, INPUT, LINE INPUT, READ, RESTORE,
+// DIM, ERASE, OPTION, TRON, TROFF, CLEAR, NEW, CONTINUE, ERROR and MEMORY.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "Ondravel.h"
+#include "ProgramScan.h"
+
+static bool IsDelim(const char *arg) { return (*arg == ',' || *arg == ';') && arg[1] == 0; }
+
+// A value into a string variable: text of at most 255 characters, as typed.
+static void StoreString(char *var, const char *text, size_t n) {
+  if (n > 255) n = 255;
+  memcpy(var + 1, text, n);
+  *var = (char)n;
+}
+
+// ---- WRITE -------------------------------------------------------------------------
+
+void cmd_write(void) {
+  getargs(&cmdline, 99, ",");
+  int fnbr = 0, i = 0;
+  if (argc > 0 && *argv[0] == '#') {
+    fnbr = getinteger(argv[0] + 1);
+    i = (argc > 1 && *argv[1] == ',') ? 2 : 1;
+  }
+  for (; i < argc; i++) {
+    if (*argv[i] == ',' && argv[i][1] == 0) {
+      OVfputc(',', fnbr);
+      continue;
+    }
+    float f;
+    char *s;
+    int t = 0;
+    evaluate(argv[i], &f, &s, &t);
+    if (t == KW_STRING) {
+      OVfputc('"', fnbr);
+      OVfputs(s, fnbr);
+      OVfputc('"', fnbr);
+    } else {
+      char buf[32];
+      snprintf(buf, sizeof(buf), "%g", (double)f);
+      for (char *p = buf; *p; p++) OVfputc(*p, fnbr);
+    }
+  }
+  OVfputc('\r', fnbr);
+  OVfputc('\n', fnbr);
+}
+
+// ---- INPUT, LINE INPUT -------------------------------------------------------------------
+
+void cmd_input(void) {
+  getargs(&cmdline, 99, ",;");
+  int fnbr = 0, i = 0;
+  bool ask = true;
+  if (argc >= 3) {
+    if (*argv[0] == '#') {
+      fnbr = getinteger(argv[0] + 1);
+      ask = false;
+      i = 2;
+    } else if (*argv[0] == '"' && IsDelim(argv[1])) {
+      int n = (int)strlen(argv[0]);
+      for (int k = 1; k < n - 1; k++) OVputchar(argv[0][k]);
+      ask = *argv[1] == ';';
+      i = 2;
+    }
+  }
+  if (ask) OVPrintString("? ");
+  if (i >= argc) error("Invalid syntax");
+
+  OVgetline(fnbr, inpbuf);
+  char *ip = inpbuf;
+  for (; i < argc; i++) {
+    if (IsDelim(argv[i])) continue;
+    if (*ip == 0) break;
+    while (*ip == ' ') ip++;
+    const char *text = ip;
+    size_t n;
+    if (*ip == '"') {
+      text = ++ip;
+      while (*ip && *ip != '"') ip++;
+      n = (size_t)(ip - text);
+      while (*ip && *ip != ',') ip++;
+    } else {
+      while (*ip && *ip != ',') ip++;
+      n = (size_t)(ip - text);
+      while (n > 0 && text[n - 1] == ' ') n--;
+    }
+    char *var = (char *)findvar(argv[i], V_FIND);
+    if (vartype(argv[i]) == 2) {
+      StoreString(var, text, n);
+    } else {
+      char num[STRINGSIZE];
+      memcpy(num, text, n);
+      num[n] = 0;
+      *(float *)var = (float)strtod(num, nullptr);
+    }
+    if (*ip == ',') ip++;
+  }
+}
+
+void cmd_lineinput(void) {
+  getargs(&cmdline, 3, ",;");
+  if (argc > 0 && strncasecmp(argv[0], "INPUT", 5) == 0) {
+    argv[0] += 5;
+    while (*argv[0] == ' ') argv[0]++;
+  }
+  if (argc == 0 || argc == 2) error("Invalid syntax");
+  int fnbr = 0;
+  if (argc == 3) {
+    if (*argv[0] == '#' && *argv[1] == ',') {
+      fnbr = getinteger(argv[0] + 1);
+    } else {
+      if (!IsDelim(argv[1])) error("Invalid syntax");
+      OVPrintString(getCstring(argv[0]));
+    }
+  }
+  char *name = argv[argc - 1];
+  if (vartype(name) != 2) error("String variable required");
+  char *var = (char *)findvar(name, V_FIND);
+  OVgetline(fnbr, inpbuf);
+  StoreString(var, inpbuf, strlen(inpbuf));
+}
+
+// ---- READ, RESTORE ------------------------------------------------------------------------
+
+void cmd_read(void) {
+  getargs(&cmdline, 99, ",");
+  if (argc == 0) error("No variables to read");
+  void *vars[50];
+  bool isstr[50];
+  int nvars = 0;
+  for (int i = 0; i < argc; i++) {
+    if (i & 1) {
+      if (*argv[i] != ',') error("Expected a comma");
+      continue;
+    }
+    vars[nvars] = findvar(argv[i], V_FIND);
+    isstr[nvars++] = vartype(argv[i]) == 2;
+  }
+
+  int done = 0, counted = 0, line = 0;
+  char *p = pmemory;
+  while (done < nvars) {
+    char *s = NextStatement(p, &line);
+    if (s == nullptr) error("No more DATA to read");
+    p = StatementEnd(s);
+    if (*s != TKN(C_DATA)) continue;
+
+    char *text = StatementArgs(s);
+    char dbuf[STRINGSIZE * 2];
+    char *dv[99];
+    int dc;
+    makeargs(&text, 99, dbuf, dv, &dc, ",");
+    int items = dc / 2 + 1;
+    if (NextData >= counted + items) {
+      counted += items;
+      continue;
+    }
+    for (int k = NextData - counted; k < items && done < nvars; k++) {
+      const char *item = 2 * k < dc ? dv[2 * k] : "";
+      int saved = CurrentLineNbr;
+      CurrentLineNbr = line;
+      if (isstr[done]) {
+        const char *t = item;
+        size_t n;
+        if (*t == '"') {
+          t++;
+          const char *q = strchr(t, '"');
+          n = q ? (size_t)(q - t) : strlen(t);
+        } else {
+          n = strlen(t);
+        }
+        StoreString((char *)vars[done], t, n);
+      } else {
+        *(float *)vars[done] = getnumber((char *)item);
+      }
+      CurrentLineNbr = saved;
+      done++;
+      NextData++;
+      if (k + 1 < items && 2 * k + 1 < dc && *dv[2 * k + 1] != ',') error("Expected a comma");
+    }
+    counted += items;
+  }
+}
+
+void cmd_restore(void) {
+  checkend(cmdline);
+  NextData = 0;
+}
+
+// ---- DIM, ERASE ------------------------------------------------------------------------------
+
+void cmd_dim(void) {
+  getargs(&cmdline, 99, ",");
+  if ((argc & 1) == 0) error("Invalid syntax");
+  for (int i = 0; i < argc; i += 2) findvar(argv[i], V_FIND | V_DIM_VAR);
+  DimUsed = 1;
+}
+
+void cmd_erase(void) {
+  getargs(&cmdline, 99, ",");
+  if ((argc & 1) == 0) error("Invalid syntax");
+  for (int i = 0; i < argc; i += 2) {
+    char name[MAXVARLEN + 2];
+    size_t n = strlen(argv[i]);
+    int found = -1;
+    if (n <= MAXVARLEN) {
+      memcpy(name, argv[i], n);
+      strcpy(name + n, "(");
+      for (int v = 0; v < varcnt && found < 0; v++)
+        if (vartbl[v].dims[0] != 0 && strcasecmp(vartbl[v].name, name) == 0) found = v;
+    }
+    if (found < 0) error("Cannot find variable");
+
+    s_vartbl &v = vartbl[found];
+    long elements = 1;
+    for (int d = 0; d < MAXDIM && v.dims[d]; d++) elements *= v.dims[d] - OptionBase + 1;
+    freememory(v.val.s);
+    HeapUsed -= (int)(elements * (v.type == 2 ? STRINGSIZE : (int)sizeof(float)));
+    memset(v.name, 0, sizeof(v.name));
+    v.type = 0;
+    memset(v.dims, 0, sizeof(v.dims));
+    v.val.s = nullptr;
+    if (found == varcnt - 1) varcnt--;
+  }
+}
+
+// ---- OPTION ------------------------------------------------------------------------------------
+
+void cmd_option(void) {
+  char *p;
+  if ((p = checkstring(cmdline, "BASE")) != nullptr) {
+    if (DimUsed) error("OPTION BASE must preceed DIM");
+    int n = getinteger(p);
+    if (n < 0 || n > 1) error("Number out of range");
+    OptionBase = n;
+  } else if ((p = checkstring(cmdline, "ERROR")) != nullptr) {
+    if (checkstring(p, "CONTINUE")) OptionErrorAbort = 0;
+    else if (checkstring(p, "ABORT")) OptionErrorAbort = 1;
+    else error("OPTION ERROR must be CONTINUE or ABORT");
+  } else if ((p = checkstring(cmdline, "PROMPT")) != nullptr) {
+    while (*p == ' ') p++;
+    if (strlen(p) >= sizeof(PromptString)) error("Prompt string is too long");
+    getstring(p);
+    strcpy(PromptString, p);
+  } else {
+    error("Unrecognised option");
+  }
+}
+
+// ---- TRON, TROFF, CLEAR, NEW, CONTINUE, ERROR, MEMORY --------------------------------------------
+
+void cmd_tron(void) {
+  checkend(cmdline);
+  TraceOn = 1;
+}
+
+void cmd_troff(void) {
+  checkend(cmdline);
+  TraceOn = 0;
+}
+
+void cmd_clear(void) {
+  checkend(cmdline);
+  clearvars();
+}
+
+void cmd_new(void) {
+  ClearExternalIO();
+  checkend(cmdline);
+  clearstack();
+  clearvars();
+  clearprog();
+  longjmp_mark();
+}
+
+// The prompt loop leaves no continue point when the stop was in a line typed
+// at the prompt, so CONTINUE never resumes inside a stale line buffer.
+void cmd_continue(void) {
+  if (CurrentLineNbr != 0) error("Statement can only be run from the command prompt");
+  if (ContinuePoint == nullptr) error("Cannot continue, program changed");
+  checkend(cmdline);
+  nextstmt = ContinuePoint;
+  CurrentLineNbr = LineOfPosition(ContinuePoint);
+}
+
+void cmd_error(void) {
+  if (*cmdline == 0 || *cmdline == '\'') error("");
+  error(getCstring(cmdline));
+}
+
+void cmd_memory(void) {
+  checkend(cmdline);
+  if (HeapUsed < 0) HeapUsed = 0;
+  snprintf(inpbuf, STRINGSIZE, "%5dkB (%2d%%) Program memory used\r\n", (psize + 512) / 1024, psize * 100 / PROG_SIZE);
+  OVPrintString(inpbuf);
+  snprintf(inpbuf, STRINGSIZE, "%5dkB (%2d%%) Variable memory used\r\n", (varcnt * 56 + 512) / 1024,
+           varcnt * 100 / MAXVARS);
+  OVPrintString(inpbuf);
+  snprintf(inpbuf, STRINGSIZE, "%5dkB (%2d%%) Array and string memory used\r\n", (HeapUsed + 512) / 1024,
+           HeapUsed / 420);
+  OVPrintString(inpbuf);
+}
