@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include "Harness.h"
+
+namespace {
+class Evaluator : public ::testing::Test {
+ protected:
+  void SetUp() override { HarnessReset(); }
+};
+
+TEST_F(Evaluator, Numbers) {
+  struct Case {
+    const char *expr;
+    float value;
+  } cases[] = {
+      {"2+3*4", 14},        {"2^3^2", 64},       {"-2^2", 4},          {"NOT 0", 1},
+      {"NOT 5", 0},         {"NOT 1 = 0", 1},    {"7 \\ 2", 3},        {"-7 \\ 2", -3},
+      {"7 MOD -2", 1},      {"-7 MOD 2", -1},    {"2.5 \\ 1", 3},      {"1 < 2", 1},
+      {"\"B\" < \"AA\"", 1}, {"\"AB\" = \"AB\"", 1}, {"\"ab\" = \"AB\"", 0}, {"&HFF", 255},
+      {"&B101", 5},         {"&O17", 15},        {"(1+2)*3", 9},       {"10-2-3", 5},
+      {"6 AND 3", 2},       {"6 OR 3", 7},       {"6 XOR 3", 5},       {"1.5E3", 1500},
+      {".25", 0.25f},       {"+7", 7},           {"3 >= 3", 1},        {"3 => 4", 0},
+      {"0.1", 0.1f},        {"123456789", 123456789.0f},
+  };
+  for (auto &c : cases) EXPECT_FLOAT_EQ(Num(c.expr), c.value) << c.expr;
+}
+
+TEST_F(Evaluator, Errors) {
+  struct Case {
+    const char *expr;
+    const char *error;
+  } cases[] = {
+      {"1/0", "Divide by zero"},
+      {"5 MOD 0.4", "Divide by zero"},
+      {"2147483648 \\ 1", "Number too large for an integer"},
+      {"&X1", "Invalid type specification following &"},
+      {"1+\"a\"", "Incompatible types in expression"},
+      {"\"a\"-\"b\"", "Invalid operator in expression"},
+      {"-\"a\"", "Incompatible types in expression"},
+      {"(1+2", "No closing bracket in expression"},
+      {"*2", "Invalid syntax"},
+      {"1 NOT 2", "Syntax error"},
+  };
+  for (auto &c : cases) EXPECT_EQ(ExprError(c.expr), std::string("Error: ") + c.error) << c.expr;
+}
+
+TEST_F(Evaluator, Strings) {
+  EXPECT_EQ(Str("\"AB\"+\"CD\""), "ABCD");
+  std::string a128(128, 'a'), b127(127, 'b'), c200(200, 'c');
+  RunLine("A$=\"" + a128 + "\"");
+  RunLine("B$=\"" + b127 + "\"");
+  RunLine("C$=\"" + c200 + "\"");
+  EXPECT_EQ(Str("A$+B$").size(), 255u);
+  EXPECT_EQ(ExprError("C$+C$"), "Error: Concatenated string is too long");
+}
+
+TEST_F(Evaluator, TemporaryStringsPerStatement) {
+  std::string many = "A$=\"x\"";
+  for (int i = 0; i < 48; i++) many += "+\"x\"";
+  EXPECT_EQ(RunLine(many), "Error: Too many string expressions");
+  // the count restarts with every statement
+  for (int i = 0; i < 60; i++) ASSERT_EQ(RunLine("B$=\"x\"+\"y\""), "");
+  EXPECT_EQ(HeapUsed, 256);   // B$ only
+}
+
+TEST_F(Evaluator, NestingPastTheStackBudget) {
+  std::string deep(200, '(');
+  EXPECT_EQ(ExprError(deep + "1"), "Error: Stack overflow. Expression is too complex");
+  EXPECT_FLOAT_EQ(Num("((((((((((1))))))))))"), 1);
+}
+
+TEST_F(Evaluator, Rounding) {
+  struct Case {
+    float in;
+    int out;
+  } cases[] = {{2.5f, 3}, {-2.5f, -3}, {2.4f, 2}, {-0.4f, 0}, {0, 0}};
+  for (auto &c : cases) EXPECT_EQ(OVround(c.in), c.out) << c.in;
+}
+}  // namespace
