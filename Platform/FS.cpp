@@ -139,6 +139,7 @@ bool ResolvePath(const char *path, std::vector<std::string> &out) {
 
 struct Stat {
   bool exists = false, isdir = false, isfile = false, readonly = false;
+  bool other = false;   // a link, pipe or device: there on the host, not on the card
   long long size = 0;
   time_t mtime = 0;
 };
@@ -149,7 +150,8 @@ Stat StatAt(int dirfd, const std::string &name) {
   if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return s;
   s.isdir = S_ISDIR(st.st_mode);
   s.isfile = S_ISREG(st.st_mode);
-  s.exists = s.isdir || s.isfile;   // links, pipes and devices are not on the card
+  s.exists = s.isdir || s.isfile;
+  s.other = !s.exists;
   s.readonly = (st.st_mode & S_IWUSR) == 0;
   s.size = st.st_size;
   s.mtime = st.st_mtime;
@@ -306,6 +308,7 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
     if (!FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME), nullptr;
     if (!rd && !Writable()) return nullptr;
     Stat st = StatAt(card.cwdfd, name);
+    if (st.other) return Fail(CE_INVALID_FILENAME), nullptr;
     if (st.isdir) return Fail(rd ? CE_FILE_NOT_FOUND : CE_FILENAME_EXISTS), nullptr;
     if (rd && !st.exists) return Fail(CE_FILE_NOT_FOUND), nullptr;
     if (!rd && st.exists && st.readonly) return Fail(CE_READONLY), nullptr;
@@ -430,6 +433,7 @@ int FSremove(const char *fileName) {
   std::string name;
   if (!FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME);
   Stat st = StatAt(card.cwdfd, name);
+  if (st.other) return Fail(CE_INVALID_FILENAME);
   if (!st.exists) return Fail(CE_FILE_NOT_FOUND);
   if (st.isdir) return Fail(CE_DELETE_DIR);
   if (!Writable()) return -1;
@@ -566,7 +570,8 @@ int FindFirst(const char *fileName, unsigned int attr, SearchRec *rec) {
   }
   std::string pattern;
   if (!FSNormalisePattern(fileName, pattern)) return Fail(CE_INVALID_FILENAME);
-  int fd = dup(card.cwdfd);
+  // A fresh description: a dup would share (and exhaust) the read position.
+  int fd = openat(card.cwdfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
   if (!d) {
     if (fd >= 0) close(fd);

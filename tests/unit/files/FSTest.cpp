@@ -1,0 +1,260 @@
+// The card's file system over a host folder: names, data, directories,
+// listings, protection and the walls around the folder.
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include "FS.h"
+#include "FSNames.h"
+
+namespace {
+
+std::string ReadHost(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteHost(const std::string &path, const std::string &data) {
+  std::ofstream f(path, std::ios::binary);
+  f << data;
+}
+
+class FSTest : public ::testing::Test {
+ protected:
+  std::string root, outside;
+  void SetUp() override {
+    char t[] = "/tmp/ovfs-XXXXXX";
+    outside = mkdtemp(t);
+    root = outside + "/card";
+    mkdir(root.c_str(), 0777);
+    ASSERT_TRUE(FSAttachCard(root.c_str(), true, false));
+    ASSERT_EQ(FSInit(), 1);
+  }
+  void TearDown() override {
+    FSShutdown();
+    FSAttachStartupFile(nullptr);
+    std::string cmd = "rm -rf '" + outside + "'";
+    (void)system(cmd.c_str());
+  }
+  std::string Put(const char *name, const std::string &data) {
+    FSFILE *f = FSfopen(name, "w");
+    EXPECT_NE(f, nullptr) << name;
+    if (!f) return "";
+    EXPECT_EQ(FSfwrite(data.data(), 1, data.size(), f), data.size());
+    EXPECT_EQ(FSfclose(f), 0);
+    return root + "/" + name;
+  }
+  std::string Get(const char *name) {
+    FSFILE *f = FSfopen(name, "r");
+    if (!f) return "<" + std::to_string(FSerror()) + ">";
+    std::string s;
+    char c;
+    while (!FSfeof(f) && FSfread(&c, 1, 1, f) == 1) s += c;
+    FSfclose(f);
+    return s;
+  }
+  std::vector<std::string> List(const char *pattern) {
+    std::vector<std::string> v;
+    SearchRec r;
+    for (int rc = FindFirst(pattern, 0x37, &r); rc == 0; rc = FindNext(&r))
+      v.push_back(std::string(r.filename) + ((r.attributes & ATTR_DIRECTORY) ? "/" : ":" + std::to_string(r.filesize)));
+    return v;
+  }
+};
+
+TEST(FSNames, ShortNamesAndPatterns) {
+  struct { const char *in, *out; } ok[] = {
+      {"hello.bas", "HELLO.BAS"}, {"A", "A"}, {"ABCDEFGH.XYZ", "ABCDEFGH.XYZ"}, {"X.", "X"}, {"A$~!.(1)", "A$~!.(1)"}};
+  for (auto &c : ok) {
+    std::string s;
+    EXPECT_TRUE(FSNormaliseName(c.in, s)) << c.in;
+    EXPECT_EQ(s, c.out);
+  }
+  for (const char *bad : {"", ".", "..", ".BAS", "ABCDEFGHI", "A.BASX", "A.B.C", "A B", "../X", "/ETC", "A\\B", "A*", "A:"}) {
+    std::string s;
+    EXPECT_FALSE(FSNormaliseName(bad, s)) << bad;
+  }
+  struct { const char *pattern, *name; bool match; } m[] = {
+      {"*.*", "A", true},      {"*.*", "A.BAS", true},   {"*.BAS", "A.BAS", true}, {"*.BAS", "A.TXT", false},
+      {"A?.*", "AB.C", true},  {"A?.*", "A.C", true},    {"A?.*", "ABC.C", false}, {"*", "A.BAS", true},
+      {"HELLO", "HELLO", true}, {"HELLO", "HELLO.BAS", false}, {"*.*", "..", true}};
+  for (auto &c : m) {
+    std::string p;
+    ASSERT_TRUE(FSNormalisePattern(c.pattern, p));
+    EXPECT_EQ(FSNameMatches(p, c.name), c.match) << c.pattern << " " << c.name;
+  }
+}
+
+TEST_F(FSTest, DataComesBackByteForByte) {
+  std::string data;
+  for (int i = 0; i < 3000; i++) data += (char)(i * 7);   // crosses several sectors, every byte value
+  std::string host = Put("data.bin", data);
+  EXPECT_EQ(ReadHost(root + "/DATA.BIN"), data);
+  EXPECT_EQ(Get("DATA.BIN"), data);
+
+  FSFILE *f = FSfopen("DATA.BIN", "a");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FSftell(f), 3000);
+  EXPECT_EQ(FSfwrite("xyz", 1, 3, f), 3u);
+  EXPECT_EQ(FSfclose(f), 0);
+  EXPECT_EQ(Get("DATA.BIN"), data + "xyz");
+
+  // "w" empties an existing file; reading a write handle and writing a read handle fail.
+  f = FSfopen("DATA.BIN", "w");
+  char c;
+  EXPECT_EQ(FSfread(&c, 1, 1, f), 0u);
+  EXPECT_EQ(FSerror(), CE_WRITEONLY);
+  FSfclose(f);
+  EXPECT_EQ(ReadHost(root + "/DATA.BIN"), "");
+  f = FSfopen("DATA.BIN", "r");
+  EXPECT_EQ(FSfwrite("x", 1, 1, f), 0u);
+  EXPECT_EQ(FSerror(), CE_READONLY);
+  EXPECT_TRUE(FSfeof(f));
+  FSfclose(f);
+}
+
+TEST_F(FSTest, SwitchOffWritesWhatIsBuffered) {
+  FSFILE *f = FSfopen("LOG.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  FSfwrite("unsaved", 1, 7, f);
+  FSShutdown();
+  EXPECT_EQ(ReadHost(root + "/LOG.TXT"), "unsaved");
+}
+
+TEST_F(FSTest, FailedWriteIsReported) {
+  // A file size limit makes the host refuse the data, as a full card would.
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old, lim;
+  getrlimit(RLIMIT_FSIZE, &old);
+  lim = old;
+  lim.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &lim);
+  FSFILE *f = FSfopen("BIG.DAT", "w");
+  ASSERT_NE(f, nullptr);
+  std::string block(600, 'x');
+  EXPECT_EQ(FSfwrite(block.data(), 1, 600, f), 600u);
+  size_t n = FSfwrite(block.data(), 1, 600, f);   // the second sector goes past the limit
+  int closed = FSfclose(f);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(n < 600 || closed != 0);
+  EXPECT_EQ(FSerror(), CE_DISK_FULL);
+}
+
+TEST_F(FSTest, NothingOutsideTheFolderIsReachable) {
+  WriteHost(outside + "/SECRET.TXT", "secret");
+  mkdir((outside + "/OUTDIR").c_str(), 0777);
+  symlink((outside + "/SECRET.TXT").c_str(), (root + "/LINK.TXT").c_str());
+  symlink((outside + "/OUTDIR").c_str(), (root + "/LINKDIR").c_str());
+  mkfifo((root + "/FIFO").c_str(), 0666);
+
+  for (const char *name : {"../SECRET.TXT", "/tmp/x", "..\\SECRET.TXT", "LINK.TXT", "FIFO"}) {
+    EXPECT_EQ(FSfopen(name, "r"), nullptr) << name;
+    EXPECT_EQ(FSfopen(name, "w"), nullptr) << name;
+    EXPECT_EQ(FSerror(), CE_INVALID_FILENAME) << name;
+  }
+  EXPECT_EQ(ReadHost(outside + "/SECRET.TXT"), "secret");   // not truncated through the link
+  EXPECT_NE(FSremove("LINK.TXT"), 0);
+  EXPECT_EQ(access((outside + "/SECRET.TXT").c_str(), F_OK), 0);
+  EXPECT_NE(FSchdir((char *)"LINKDIR"), 0);
+  EXPECT_NE(FSchdir((char *)".."), 0);
+  EXPECT_EQ(FSerror(), CE_INVALID_FILENAME);
+  EXPECT_NE(FSmkdir((char *)"..\\ESCAPE"), 0);
+  EXPECT_EQ(access((outside + "/ESCAPE").c_str(), F_OK), -1);
+  // Links, pipes and names that are not upper-case 8.3 are not on the card.
+  WriteHost(root + "/lower.bas", "x");
+  WriteHost(root + "/LONGFILENAME.BAS", "x");
+  EXPECT_TRUE(List("*.*").empty());
+}
+
+TEST_F(FSTest, DirectoriesAndTheListing) {
+  Put("B.BAS", "12345");
+  Put("A.TXT", "1");
+  ASSERT_EQ(FSmkdir((char *)"sub"), 0);
+  EXPECT_EQ(List("*.*"), (std::vector<std::string>{"A.TXT:1", "B.BAS:5", "SUB/"}));
+  EXPECT_EQ(List("*.BAS"), (std::vector<std::string>{"B.BAS:5"}));
+  char cwd[256];
+  EXPECT_STREQ(FSgetcwd(cwd, 256), "\\");
+  ASSERT_EQ(FSchdir((char *)"SUB"), 0);
+  EXPECT_STREQ(FSgetcwd(cwd, 256), "\\SUB");
+  ASSERT_EQ(FSmkdir((char *)"DEEP"), 0);
+  ASSERT_EQ(FSchdir((char *)"deep"), 0);
+  EXPECT_STREQ(FSgetcwd(cwd, 256), "\\SUB\\DEEP");
+  EXPECT_EQ(List("*.*"), (std::vector<std::string>{"./", "../"}));
+  Put("IN.TXT", "in");
+  EXPECT_EQ(ReadHost(root + "/SUB/DEEP/IN.TXT"), "in");
+  ASSERT_EQ(FSchdir((char *)"..\\.."), 0);
+  EXPECT_STREQ(FSgetcwd(cwd, 256), "\\");
+  ASSERT_EQ(FSchdir((char *)"\\SUB"), 0);
+  EXPECT_EQ(FSrmdir((char *)"DEEP", 0), -1);
+  EXPECT_EQ(FSerror(), CE_DIR_NOT_EMPTY);
+  EXPECT_EQ(FSrmdir((char *)"\\SUB", 0), -1);   // the current directory stays
+  EXPECT_EQ(FSchdir((char *)"NOPE"), -1);
+  EXPECT_EQ(FSerror(), CE_DIR_NOT_FOUND);
+  FSchdir((char *)"\\");
+  EXPECT_EQ(FSrmdir((char *)"NOPE", 0), -1);
+  EXPECT_EQ(FSerror(), CE_DIR_NOT_FOUND);
+}
+
+TEST_F(FSTest, RemoveAndRename) {
+  Put("OLD.TXT", "old");
+  Put("OTHER.TXT", "other");
+  FSmkdir((char *)"DIR");
+  EXPECT_EQ(FSremove("NONE.TXT"), -1);
+  EXPECT_EQ(FSerror(), CE_FILE_NOT_FOUND);
+  EXPECT_EQ(FSremove("DIR"), -1);
+  EXPECT_EQ(FSerror(), CE_DELETE_DIR);
+
+  FSFILE *f = FSfopen("OLD.TXT", "r");
+  EXPECT_EQ(FSrename("OTHER.TXT", f), -1);   // never replaces
+  EXPECT_EQ(FSerror(), CE_FILENAME_EXISTS);
+  EXPECT_EQ(FSrename("../OUT.TXT", f), -1);
+  EXPECT_EQ(FSerror(), CE_INVALID_FILENAME);
+  EXPECT_EQ(FSrename("new.txt", f), 0);
+  FSfclose(f);
+  EXPECT_EQ(Get("NEW.TXT"), "old");
+  EXPECT_EQ(Get("OTHER.TXT"), "other");
+  EXPECT_EQ(Get("OLD.TXT"), "<" + std::to_string(CE_FILE_NOT_FOUND) + ">");
+  EXPECT_EQ(FSremove("new.txt"), 0);
+  EXPECT_EQ(List("*.TXT"), (std::vector<std::string>{"OTHER.TXT:5"}));
+}
+
+TEST_F(FSTest, WriteProtectedCard) {
+  Put("KEEP.TXT", "keep");
+  FSAttachCard(root.c_str(), true, true);
+  ASSERT_EQ(FSInit(), 1);
+  EXPECT_EQ(MDD_SDSPI_WriteProtectState(), 1);
+  EXPECT_EQ(FSfopen("NEW.TXT", "w"), nullptr);
+  EXPECT_EQ(FSerror(), CE_WRITE_PROTECTED);
+  EXPECT_EQ(FSfopen("KEEP.TXT", "a"), nullptr);
+  EXPECT_EQ(FSremove("KEEP.TXT"), -1);
+  EXPECT_EQ(FSmkdir((char *)"D"), -1);
+  EXPECT_EQ(FSerror(), CE_WRITE_PROTECTED);
+  EXPECT_EQ(Get("KEEP.TXT"), "keep");
+
+  FSAttachCard(root.c_str(), false, false);
+  EXPECT_EQ(MDD_SDSPI_MediaDetect(), 0);
+  EXPECT_EQ(FSInit(), 0);
+  EXPECT_EQ(FSfopen("KEEP.TXT", "r"), nullptr);
+}
+
+TEST_F(FSTest, StartupFileUnderItsReservedName) {
+  WriteHost(outside + "/prog.bas", "10 PRINT 1\n");
+  ASSERT_TRUE(FSAttachStartupFile((outside + "/prog.bas").c_str()));
+  SearchRec r;
+  EXPECT_EQ(FindFirst(STARTUP_FILE_NAME, 0x37, &r), 0);
+  EXPECT_EQ(Get(STARTUP_FILE_NAME), "10 PRINT 1\n");
+  EXPECT_EQ(FSfopen(STARTUP_FILE_NAME, "w"), nullptr);   // never written through the card
+  EXPECT_EQ(List("*.*").size(), 0u);
+}
+
+}  // namespace
