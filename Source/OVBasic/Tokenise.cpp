@@ -67,6 +67,7 @@ void tokenise(void) {
     *op++ = (char)(nbr & 0xFF);
     body = op;
     p = end;
+    while (*p == ' ') p++;
   }
   if (*p == ':') p++;
 

@@ -15,6 +15,7 @@ void HarnessReset(void) {
   StackDepth = 0;
   CurrentLineNbr = 0;
   OptionErrorAbort = 1;
+  clearvars();   // InitBasic forgets the table without freeing: it runs once at power-up
   InitBasic();
 }
 

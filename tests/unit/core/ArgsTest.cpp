@@ -63,7 +63,7 @@ TEST_F(Args, CommandAfterThenIsNotAFunction) {
   makeargs(&p, 8, argbuf, argv, &argc, delim.c_str());
   ASSERT_EQ(argc, 3);
   EXPECT_EQ((unsigned char)argv[2][0], 0x80 + C_PIXEL);
-  EXPECT_STREQ(argv[2] + 1, "1,2)=1");
+  EXPECT_EQ(std::string(argv[2] + 1), std::string("1,2)") + TKN(T_EQUAL) + "1");
 }
 
 TEST_F(Args, CheckHelpers) {

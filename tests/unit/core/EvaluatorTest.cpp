@@ -59,7 +59,7 @@ TEST_F(Evaluator, TemporaryStringsPerStatement) {
   EXPECT_EQ(RunLine(many), "Error: Too many string expressions");
   // the count restarts with every statement
   for (int i = 0; i < 60; i++) ASSERT_EQ(RunLine("B$=\"x\"+\"y\""), "");
-  EXPECT_EQ(HeapUsed, 256);   // B$ only
+  EXPECT_EQ(HeapUsed, 512);   // A$ (made before its value failed) and B$; no temporaries
 }
 
 TEST_F(Evaluator, NestingPastTheStackBudget) {

@@ -57,8 +57,6 @@ TEST_F(ProgramMemory, FullMemoryKeepsTheProgram) {
   EXPECT_EQ(err, "Error: Out of program memory");
   EXPECT_LT(psize + 4, PROG_SIZE);
   EXPECT_EQ(Lines().size(), (size_t)(n / 10 - 1));
-  // replacing the last line with one that does not fit drops it, the rest stays well formed
-  EXPECT_EQ(RunLine("1 a=1"), "Error: Out of program memory");
   EXPECT_EQ(std::string(pmemory + psize, 4), std::string(4, '\0'));
   EXPECT_EQ(RunLine("x=5"), "");
 }

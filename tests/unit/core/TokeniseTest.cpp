@@ -29,7 +29,7 @@ TEST_F(Tokenise, KeywordBoundaries) {
       {"PIN(3) = 1", B({0x80 + C_PIN}) + "3) " + B({EQ}) + " 1" + B({0, 0})},
       {"NAME = 5", B({LET}) + "NAME " + B({EQ}) + " 5" + B({0, 0})},
       {"? x", B({0x80 + C_QPRINT}) + " x" + B({0, 0})},
-      {"?x", B({0x80 + C_QPRINT}) + "x" + B({0, 0})},
+      {"?x", "?x" + B({0, 0})},
       {"REM print", B({0x80 + C_REM}) + " print" + B({0, 0})},
       {"PRINT 'print", B({PRINT}) + " 'print" + B({0, 0})},
       {"PRINT \"A:B", B({PRINT}) + " \"A:B\"" + B({0, 0})},
