@@ -125,6 +125,7 @@ void tokenise(void) {
   if (len + 3 > STRINGSIZE) error("Line is too long");
   memcpy(tknbuf, out, len);
   memset(tknbuf + len, 0, 3);
+  ProgramChanged();   // the typed line's text is new: forget what was cached about the old one
 }
 
 int GetLineLength(char *p) {

@@ -10,6 +10,27 @@ s_vartbl vartbl[MAXVARS];
 int varcnt, VarIndex, OptionBase, DimUsed, HeapUsed;
 static uint32_t VarHash[MAXVARS];
 
+// Scalar references met in program text (program memory or the typed line)
+// remember the entry they found, keyed by the address of the reference.
+// An entry is good while the text is unchanged (ProgramGeneration; the
+// tokeniser counts as a change) and no entry has been freed and reused
+// (VarGeneration); an entry erased since is caught by its type.
+static unsigned VarGeneration;
+struct VarCacheEntry {
+  const char *p;
+  unsigned pgen, vgen;
+  int idx;
+  void *addr;
+};
+#define VAR_CACHE_SIZE 512
+static VarCacheEntry VarCache[VAR_CACHE_SIZE];
+static inline VarCacheEntry &CacheSlot(const char *p) {
+  return VarCache[((uintptr_t)p ^ ((uintptr_t)p >> 9)) & (VAR_CACHE_SIZE - 1)];
+}
+static inline bool InProgramText(const char *p) {
+  return (p >= pmemory && p < pmemory + PROG_SIZE) || (p >= tknbuf && p < tknbuf + STRINGSIZE);
+}
+
 #define T_NBR 1
 #define T_STR 2
 
@@ -55,6 +76,7 @@ void clearvars(void) {
   }
   ClearTempStringSpace();
   varcnt = 0;
+  VarGeneration++;
   OptionBase = 0;
   DimUsed = 0;
   HeapUsed = 0;
@@ -63,11 +85,28 @@ void clearvars(void) {
 // Gives back a half-made entry whose storage could not be allocated, so no
 // entry is ever left pointing at nothing.
 static void DropEntry(int i) {
+  VarGeneration++;
   memset(&vartbl[i], 0, sizeof(vartbl[i]));
   if (i == varcnt - 1) varcnt--;
 }
 
+static void *FindSlow(char *p, int action);
+
 void *findvar(char *p, int action) {
+  if (action == V_FIND && InProgramText(p)) {
+    VarCacheEntry &e = CacheSlot(p);
+    if (e.p == p && e.pgen == ProgramGeneration && e.vgen == VarGeneration && vartbl[e.idx].type) {
+      VarIndex = e.idx;
+      return e.addr;
+    }
+    void *addr = FindSlow(p, action);
+    if (vartbl[VarIndex].dims[0] == 0) e = {p, ProgramGeneration, VarGeneration, VarIndex, addr};
+    return addr;
+  }
+  return FindSlow(p, action);
+}
+
+static void *FindSlow(char *p, int action) {
   if (StackDepth >= STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   while (*p == ' ') p++;
   if (!IsNameStart((unsigned char)*p)) error("Variable not found");
@@ -139,7 +178,10 @@ void *findvar(char *p, int action) {
   if (action & V_NOFIND_NULL) return nullptr;
   if (nsub && !(action & V_DIM_VAR)) error("Array must be dimensioned first");
   if (slot == varcnt && varcnt >= MAXVARS) error("Out of memory");
-  if (slot == varcnt) varcnt++;
+  if (slot == varcnt)
+    varcnt++;
+  else
+    VarGeneration++;   // a freed entry gets a new owner
   VarIndex = slot;
   s_vartbl &v = vartbl[slot];
   memset(&v, 0, sizeof(v));
