@@ -29,13 +29,97 @@ static bool IsNameChar(char c) {
 static char *ScanBlock(char *from, bool stopatelse, int *line);
 static char *ScanNext(char *from, const char *var, int len, char **start, int *line);
 static char *ScanLoop(char *from, char open, char close, char **start, int *line);
-static char *FindLineCached(int nbr) { return findline(nbr, 1); }
-static char *ScanBlockCached(char *from, bool stopatelse, int *line) { return ScanBlock(from, stopatelse, line); }
-static char *ScanNextCached(char *from, const char *var, int len, char **start, int *line) {
-  return ScanNext(from, var, len, start, line);
+
+// ---- memos of the searches -------------------------------------------------------------
+// Where a jump lands and which NEXT, LOOP, WEND, ELSE or ENDIF a statement
+// pairs with are decided by the program text alone, so each answer is kept
+// until the text changes (ProgramGeneration, and psize as a second guard).
+// Only searches that start in program memory are kept: the typed line's
+// buffer is rewritten with every line. A failing search raises its error
+// every time, as it is never kept.
+
+static inline bool Fresh(unsigned stamp, int size) { return stamp == ProgramGeneration && size == psize; }
+static inline bool InProgram(const char *p) { return p >= pmemory && p < pmemory + psize; }
+
+struct LineMemo {
+  unsigned stamp;
+  int size, nbr;
+  char *p;
+};
+static LineMemo LineMemos[1024];
+
+static char *FindLineCached(int nbr) {
+  LineMemo &m = LineMemos[nbr & 1023];
+  if (m.p && m.nbr == nbr && Fresh(m.stamp, m.size)) return m.p;
+  char *p = findline(nbr, 1);
+  m = {ProgramGeneration, psize, nbr, p};
+  return p;
 }
+
+struct ScanMemo {
+  unsigned stamp;
+  int size;
+  char *from;
+  char kind, open, close;
+  char var[MAXVARLEN + 2];
+  char *s, *start;
+  int line;   // -1: no line header was passed
+};
+static ScanMemo ScanMemos[512];
+
+static ScanMemo &MemoSlot(char *from, char kind) {
+  uintptr_t h = ((uintptr_t)(from - pmemory) * 2654435761u) ^ (unsigned char)kind;
+  return ScanMemos[(h >> 7) & 511];
+}
+
+static inline int LineFound(int line) { return line < 0 ? CurrentLineNbr : line; }
+
+static char *ScanBlockCached(char *from, bool stopatelse, int *line) {
+  char kind = stopatelse ? 'E' : 'I';
+  if (!InProgram(from)) return *line = CurrentLineNbr, ScanBlock(from, stopatelse, line);
+  ScanMemo &m = MemoSlot(from, kind);
+  if (!(m.from == from && m.kind == kind && Fresh(m.stamp, m.size))) {
+    int l = -1;
+    char *s = ScanBlock(from, stopatelse, &l);
+    m.stamp = ProgramGeneration, m.size = psize, m.from = from, m.kind = kind;
+    m.s = s, m.line = l;
+  }
+  *line = LineFound(m.line);
+  return m.s;
+}
+
+static char *ScanNextCached(char *from, const char *var, int len, char **start, int *line) {
+  if (!InProgram(from) || len > MAXVARLEN + 1) return *line = CurrentLineNbr, ScanNext(from, var, len, start, line);
+  ScanMemo &m = MemoSlot(from, 'N');
+  if (!(m.from == from && m.kind == 'N' && Fresh(m.stamp, m.size) && strncmp(m.var, var, len) == 0 &&
+        m.var[len] == 0)) {
+    int l = -1;
+    char *st;
+    char *s = ScanNext(from, var, len, &st, &l);
+    m.stamp = ProgramGeneration, m.size = psize, m.from = from, m.kind = 'N';
+    memcpy(m.var, var, len);
+    m.var[len] = 0;
+    m.s = s, m.start = st, m.line = l;
+  }
+  *start = m.start;
+  *line = LineFound(m.line);
+  return m.s;
+}
+
 static char *ScanLoopCached(char *from, char open, char close, char **start, int *line) {
-  return ScanLoop(from, open, close, start, line);
+  if (!InProgram(from)) return *line = CurrentLineNbr, ScanLoop(from, open, close, start, line);
+  ScanMemo &m = MemoSlot(from, 'L');
+  if (!(m.from == from && m.kind == 'L' && m.open == open && m.close == close && Fresh(m.stamp, m.size))) {
+    int l = -1;
+    char *st;
+    char *s = ScanLoop(from, open, close, &st, &l);
+    m.stamp = ProgramGeneration, m.size = psize, m.from = from, m.kind = 'L';
+    m.open = open, m.close = close;
+    m.s = s, m.start = st, m.line = l;
+  }
+  *start = m.start;
+  *line = LineFound(m.line);
+  return m.s;
 }
 
 int LineOfPosition(char *p) {
@@ -102,7 +186,6 @@ static bool OpensBlock(char *p) {
 static char *ScanBlock(char *from, bool stopatelse, int *line) {
   int level = 1;
   char *s, *p = from;
-  *line = CurrentLineNbr;
   while ((s = NextStatement(p, line)) != nullptr) {
     char c = *s;
     if (c == TKN(C_IF)) {
@@ -199,7 +282,6 @@ static void RemoveFor(int i) {
 static char *ScanNext(char *from, const char *var, int len, char **start, int *line) {
   int level = 1;
   char *s, *p = from;
-  *line = CurrentLineNbr;
   while ((s = NextStatement(p, line, start)) != nullptr) {
     if (*s == TKN(C_FOR)) {
       level++;
@@ -314,7 +396,6 @@ static void RemoveDo(int i) {
 static char *ScanLoop(char *from, char open, char close, char **start, int *line) {
   int level = 1;
   char *s, *p = from;
-  *line = CurrentLineNbr;
   while ((s = NextStatement(p, line, start)) != nullptr) {
     if (*s == open) level++;
     else if (*s == close && --level == 0) return s;

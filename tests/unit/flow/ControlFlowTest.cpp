@@ -2,7 +2,7 @@
 #include "FlowTest.h"
 
 using flowtest::Direct;
-using flowtest::Run;
+using flowtest::RunProgram;
 
 namespace {
 
@@ -16,8 +16,10 @@ struct Case {
 
 void Check(const Case &c) {
   SCOPED_TRACE(c.what);
-  EXPECT_EQ(Run(c.program), c.error);
-  if (c.expr) EXPECT_EQ(Num(c.expr), c.value);
+  EXPECT_EQ(RunProgram(c.program), c.error);
+  if (c.expr) {
+    EXPECT_EQ(Num(c.expr), c.value);
+  }
 }
 
 TEST(ForNext, Loops) {
@@ -85,10 +87,10 @@ TEST(Gosub, CallsReturnsAndLimits) {
 // After a return, a loop-back or a skipped block, an error names the line
 // that is really running.
 TEST(Gosub, ErrorsNameTheLineReturnedTo) {
-  EXPECT_EQ(Run({"10 GOSUB 100: A = 1 / 0", "100 RETURN"}), "Error line 10: Divide by zero");
-  EXPECT_EQ(Run({"10 FOR I = 1 TO 2: IF I = 2 THEN A = 1 / 0", "20 NEXT"}), "Error line 10: Divide by zero");
-  EXPECT_EQ(Run({"10 IF 0 THEN", "20 ELSE: A = 1 / 0"}), "Error line 20: Divide by zero");
-  EXPECT_EQ(Run({"10 FOR I = 1 TO 0", "20 NEXT: A = 1 / 0"}), "Error line 20: Divide by zero");
+  EXPECT_EQ(RunProgram({"10 GOSUB 100: A = 1 / 0", "100 RETURN"}), "Error line 10: Divide by zero");
+  EXPECT_EQ(RunProgram({"10 FOR I = 1 TO 2: IF I = 2 THEN A = 1 / 0", "20 NEXT"}), "Error line 10: Divide by zero");
+  EXPECT_EQ(RunProgram({"10 IF 0 THEN", "20 ELSE: A = 1 / 0"}), "Error line 20: Divide by zero");
+  EXPECT_EQ(RunProgram({"10 FOR I = 1 TO 0", "20 NEXT: A = 1 / 0"}), "Error line 20: Divide by zero");
 }
 
 TEST(On, GotoAndGosub) {
@@ -193,8 +195,8 @@ TEST(DoLoop, TwentyNestedAndNoMore) {
 
 // The searches are remembered; every edit of the program must be seen.
 TEST(Memos, FollowProgramEdits) {
-  EXPECT_EQ(Run({"10 FOR I = 1 TO 3", "20 NEXT", "30 GOTO 50", "40 A = 1", "50 END"}), "");
-  RunLine("20 REM X");   // same length, so only the edit count tells
+  EXPECT_EQ(RunProgram({"10 FOR I = 1 TO 3", "20 NEXT", "30 GOTO 50", "40 A = 1", "50 END"}), "");
+  RunLine("20 END");     // same length, so only the edit count tells
   EXPECT_EQ(Direct("RUN"), "Error line 10: FOR without matching NEXT");
   RunLine("20 NEXT");
   RunLine("5 B = 1");    // everything moves
@@ -222,11 +224,11 @@ TEST(Direct, LoopsInATypedLine) {
 }
 
 TEST(End, StopsAndContinues) {
-  EXPECT_EQ(Run({"10 A = 1: END: A = 2", "20 B = 1"}), "");
+  EXPECT_EQ(RunProgram({"10 A = 1: END: A = 2", "20 B = 1"}), "");
   EXPECT_EQ(Num("A * 10 + B"), 10);
   EXPECT_EQ(Direct("CONTINUE"), "");
   EXPECT_EQ(Num("A * 10 + B"), 21);
-  EXPECT_EQ(Run({"10 END 1"}), "Error line 10: Unexpected text");
+  EXPECT_EQ(RunProgram({"10 END 1"}), "Error line 10: Unexpected text");
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 
 namespace flowtest {
 
+// Runs a line typed at the prompt (with the prompt loop's resets).
 inline std::string Direct(const std::string &text) {
+  CurrentLineNbr = 0;
+  InterruptReturn = nullptr;
   snprintf(inpbuf, sizeof(inpbuf), "%s", text.c_str());
   tokenise();
   memset(inpbuf, 0, sizeof(inpbuf));
@@ -31,7 +34,7 @@ inline std::string Direct(const std::string &text) {
 }
 
 // Stores the lines (after clearing the program) and runs them.
-inline std::string Run(std::initializer_list<const char *> lines) {
+inline std::string RunProgram(std::initializer_list<const char *> lines) {
   HarnessReset();
   for (const char *l : lines) {
     std::string e = RunLine(l);
