@@ -9,7 +9,7 @@ namespace {
 
 // Runs a line; "" unless it ended with an error line. (Commands such as
 // DELETE and RENUMBER always end through the recovery point.)
-std::string Run(const std::string &text) {
+std::string Cmd(const std::string &text) {
   std::string r = RunLine(text);
   return r.rfind("Error", 0) == 0 ? r : "";
 }
@@ -39,7 +39,7 @@ TEST_F(Program, ListsAsTyped) {
       {"30PRINT \"x\";a", "30 PRINT \"x\";a"},
       {"40 if a then print 1 else goto 10", "40 IF a THEN PRINT 1 ELSE GOTO 10"},
       {"50 ' rem print", "50 ' rem print"},
-      {"256 ? a", "256 PRINT a"},
+      {"256 ? a", "256 ? a"},
       {"257 rem print", "257 REM print"},
   };
   for (auto &c : cases) {
@@ -50,9 +50,9 @@ TEST_F(Program, ListsAsTyped) {
 }
 
 TEST_F(Program, LongListingIsCutAtTheBuffer) {
-  // 85 "?" statements list as 85 PRINTs: far more than a line holds.
-  std::string line = "10 ?";
-  for (int i = 0; i < 84; i++) line += ":?";
+  // A 255-character line with no space after its number and no closing
+  // quote lists two characters longer than it was typed.
+  std::string line = "10PRINT\"" + std::string(247, 'x');
   Enter({line});
   char b[STRINGSIZE + 16];
   memset(b, 'Z', sizeof b);
@@ -75,7 +75,7 @@ TEST_F(Program, DeleteRanges) {
   for (auto &c : cases) {
     HarnessReset();
     Enter({"10 a=1", "20 b=2", "30 c=3", "40 d=4"});
-    EXPECT_EQ(Run(c.cmd), c.err) << c.cmd;
+    EXPECT_EQ(Cmd(c.cmd), c.err) << c.cmd;
     std::vector<int> nums;
     for (const std::string &l : Listing()) nums.push_back(std::stoi(l));
     EXPECT_EQ(nums, c.left) << c.cmd;
@@ -86,7 +86,7 @@ TEST_F(Program, DeleteRanges) {
 TEST_F(Program, RenumberRewritesReferences) {
   Enter({"5 GOTO 100", "7 ON x GOSUB 5, 7 ,100", "100 IF a THEN 5 ELSE 7", "101 IF a GOTO 100",
          "102 IF a THEN GOSUB 7:GOTO 5", "103 SETTICK 500, 100", "104 SETPIN 3, 7, 102", "105 SETPIN 3, 1"});
-  EXPECT_EQ(Run("RENUMBER"), "");
+  EXPECT_EQ(Cmd("RENUMBER"), "");
   EXPECT_EQ(Listing(), (std::vector<std::string>{
       "10 GOTO 30", "20 ON x GOSUB 10, 20 ,30", "30 IF a THEN 10 ELSE 20", "40 IF a GOTO 30",
       "50 IF a THEN GOSUB 20:GOTO 10", "60 SETTICK 500, 30", "70 SETPIN 3, 7, 50", "80 SETPIN 3, 1"}));
@@ -94,11 +94,11 @@ TEST_F(Program, RenumberRewritesReferences) {
 
 TEST_F(Program, RenumberFromAStartLine) {
   Enter({"10 GOTO 200", "50 GOTO 10", "100 GOTO 50", "200 GOTO 100"});
-  EXPECT_EQ(Run("RENUMBER 1000, 5, 100"), "");
+  EXPECT_EQ(Cmd("RENUMBER 1000, 5, 100"), "");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"10 GOTO 1005", "50 GOTO 10", "1000 GOTO 50", "1005 GOTO 1000"}));
   HarnessReset();
   Enter({"1 REM"});
-  EXPECT_EQ(Run("RENUMBER 65000"), "");
+  EXPECT_EQ(Cmd("RENUMBER 65000"), "");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"65000 REM"}));
 }
 
@@ -118,7 +118,7 @@ TEST_F(Program, CancelledRenumberChangesNothing) {
     // A later line that would be rewritten first must not be touched either.
     Enter(c.prog);
     std::string before(pmemory, (size_t)psize + 4);
-    EXPECT_EQ(Run(c.cmd), c.err) << c.cmd;
+    EXPECT_EQ(Cmd(c.cmd), c.err) << c.cmd;
     EXPECT_EQ(std::string(pmemory, (size_t)psize + 4), before) << c.cmd;
   }
 }
@@ -129,7 +129,7 @@ TEST_F(Program, RenumberThatWouldOverflowALineIsRefused) {
   for (int i = 0; i < 35; i++) line += ":GOTO 1";   // 253 characters
   Enter({line});
   std::string before(pmemory, (size_t)psize + 4);
-  EXPECT_EQ(Run("RENUMBER 60000"), "Error line 1: Line is too long");
+  EXPECT_EQ(Cmd("RENUMBER 60000"), "Error line 1: Line is too long");
   EXPECT_EQ(std::string(pmemory, (size_t)psize + 4), before);
 }
 
