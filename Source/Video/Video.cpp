@@ -6,6 +6,15 @@
 #include "Ondravel.h"
 #include "Video/Video.h"
 #include "Board.h"
+#include "Chip.h"
+
+// SPI2CON: framed master, 32-bit words, frame sync taken from SS2, active high
+#define SPICON_FRMEN   (1u << 31)
+#define SPICON_FRMSYNC (1u << 30)
+#define SPICON_FRMPOL  (1u << 29)
+#define SPICON_ON      (1u << 15)
+#define SPICON_MODE32  (1u << 11)
+#define SPICON_MSTEN   (1u << 5)
 
 unsigned int *const VA = reinterpret_cast<unsigned int *>(DataRAM + RAM_VA_OFFSET);
 int HRes = 480, VRes = 432, vga = 1;
@@ -16,8 +25,18 @@ int VC[4];
 unsigned int *VPtr;
 unsigned int zero[3];
 
+// The line interrupt and the DMA that feed SPI2 are the board's: off it the
+// monitor cable shows VA directly, so Timer 3 is set up but not started (a
+// 31.5 kHz interrupt would only cost the simulation time).
 void initVideo(void) {
-  vga = 1;
+  CNCONSET = CNCON_ON;
+  CNPUESET = 1u << 0;                 // CN0 is RC14
+  TRISCSET = 1u << 14;
+  LATDSET = 1u << 2;  TRISDCLR = 1u << 2;    // OC3 sync out, idle high
+  LATGSET = 1u << 8;  TRISGCLR = 1u << 8;    // SPI2 data out
+  TRISGSET = 1u << 9;                         // SS2 frame-sync in
+  LATFSET = 1u << 1;  TRISFCLR = 1u << 1;    // VGA vertical sync, idle high
+  vga = (PORTC >> 14) & 1;            // open (pulled up): VGA; tied low: composite
   if (vga) {
     HRes = 480; VRes = 432;
     VC[0] = 2; VC[1] = 58; VC[2] = 432; VC[3] = 33;
@@ -25,9 +44,20 @@ void initVideo(void) {
     HRes = 304; VRes = 216;
     VC[0] = 3; VC[1] = 55; VC[2] = 216; VC[3] = 38;
   }
+  SPI2CON = 0;
+  SPI2BRG = vga ? 1 : 4;              // 20 MHz or 8 MHz pixel clock
+  SPI2CON = SPICON_FRMEN | SPICON_FRMSYNC | SPICON_FRMPOL | SPICON_ON | SPICON_MODE32 | SPICON_MSTEN;
+  OC3RS = 0;
+  OC3R = vga ? 300 : 374;             // the negative line sync pulse
+  OC3CON = 0x800D;                    // on, Timer 3, continuous pulses
+  T3CON = 0;                          // prescale 1:1
+  PR3 = vga ? 2539 : 5119;            // 31.75 or 64 microsecond lines
   VState = 0;
   VCount = 1;
   VPtr = VA;
+  IPC3CLR = 7u << IPC_PRIORITY_POS(VEC_T3);
+  IPC3SET = 7u << IPC_PRIORITY_POS(VEC_T3);
+  IFS0CLR = 1u << IRQ_T3;
   VideoSignalAttach(VA, HRes, VRes);
 }
 

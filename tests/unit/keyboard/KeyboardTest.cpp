@@ -10,6 +10,7 @@
 #include "RegisterBus.h"
 
 extern int PS2State;
+void CNInterrupt(void);
 extern char KeyUpCode, LShift, RShift, LCtrl, CapsLock;
 
 namespace {
@@ -22,7 +23,8 @@ struct Keyboard : ::testing::Test {
     initKeyboard();
     PS2State = 0;
     KeyUpCode = LShift = RShift = LCtrl = CapsLock = 0;
-    InpQueueHead = InpQueueTail = 0;
+    InpQueueHead = 0;
+    InpQueueTail = 0;
     OVAbort = 0;
     FileXfr = 0;
   }
