@@ -43,6 +43,7 @@ struct BoardOptions {
   std::string card_dir = "card";
   bool card_present = true;
   bool card_write_protected = false;
+  std::string program;              // a program file to run at power-up, as AUTORUN.BAS would be
   UsbHostPort *usb = nullptr;
 };
 
@@ -53,6 +54,12 @@ void BoardSwitchOff(void);          // any thread: the firmware stops at its nex
 void BoardWake(void);               // any thread: new input; ends an idle sleep
 uint64_t BoardNow(void);            // virtual time in 12.5 ns counts
 void BoardAdvance(uint64_t counts); // manual clock: run time forward by exactly this much
+const BoardOptions &BoardCurrentOptions(void);   // what the board was powered with
+// Run at every switch-off, after the firmware has stopped (close host files ...).
+void BoardAtSwitchOff(void (*fn)(void));
+// Run at every power-up and reset, after the chip is reset and before the
+// firmware starts: devices on the board schedule their first events here.
+void BoardAtPowerUp(void (*fn)(void));
 
 // ---- the monitor cable ------------------------------------------------------------------
 // The firmware's video set-up tells where the frame buffer is and how much of

@@ -1,0 +1,61 @@
+// The program a person runs: parse the command line, attach the terminal
+// (or pipe) to the board's USB port, power the board until it is switched
+// off, and leave the terminal as it was found.
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+#include "Board.h"
+#include "Console.h"
+#include "Ondravel.h"
+#include "Options.h"
+#include "Screenshot.h"
+#include "Window.h"
+
+// SIGINT, SIGTERM and SIGHUP switch the machine off as Ctrl-] does, so the
+// firmware stops at a poll point and the card's files are closed.
+static void WatchSignals(void) {
+  static sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::thread([] {
+    int sig;
+    while (sigwait(&set, &sig) == 0) BoardSwitchOff();
+  }).detach();
+}
+
+int main(int argc, char **argv) {
+  HostOptions opts;
+  std::string error;
+  if (!ParseOptions(argc, argv, opts, error)) {
+    fprintf(stderr, "ondravel: %s\n", error.c_str());
+    return 2;
+  }
+  if (opts.help) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  WatchSignals();
+  if (opts.window && !WindowStart(opts.board)) {
+    fprintf(stderr, "ondravel: cannot open a window here\n");
+    return 1;
+  }
+  int status = 0;
+  {
+    std::unique_ptr<UsbHostPort> port = OpenConsolePort();
+    opts.board.usb = port.get();
+    BoardRun(opts.board, firmware_main);
+    RestoreTerminal();
+    opts.board.usb = nullptr;
+  }
+  if (opts.window) WindowStop();
+  if (!opts.screenshot.empty() && !WriteScreenshot(opts.screenshot)) {
+    fprintf(stderr, "ondravel: cannot write the screenshot %s\n", opts.screenshot.c_str());
+    status = 1;
+  }
+  return status;
+}

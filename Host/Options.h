@@ -1,0 +1,15 @@
+// The command line: `ondravel [options] [PROGRAM.BAS]`.
+#pragma once
+#include <string>
+#include "Board.h"
+
+struct HostOptions {
+  BoardOptions board;
+  bool window = false;
+  bool help = false;
+  std::string screenshot;   // BMP written at switch-off, empty for none
+};
+
+// False with a one-line reason in `error` for a command line that cannot run.
+bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error);
+void PrintUsage(FILE *to);

@@ -1,0 +1,5 @@
+// Stand-ins until the window front end is built: no window can be shown.
+#include "Window.h"
+
+__attribute__((weak)) bool WindowStart(BoardOptions &) { return false; }
+__attribute__((weak)) void WindowStop(void) {}

@@ -1,0 +1,265 @@
+// Power, reset and the firmware's turns: the board's time follows the wall
+// clock (real time), jumps over idle waits (fast) or moves only when told
+// (manual). Every due event runs, in order, however late the turn comes.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include "BoardInternal.h"
+#include "Chip.h"
+#include "Clock.h"
+#include "Interrupts.h"
+#include "Ports.h"
+#include "RegisterBus.h"
+#include "Timer.h"
+#include "UsbCdc.h"
+
+void _general_exception_handler(void);   // the firmware's trap
+
+volatile bool BoardDue;
+BoardOptions g_board_options;
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The wall clock behind real-time and fast modes: board time = realBase +
+// elapsed wall time + skipped (the idle waits jumped over in fast mode).
+SteadyClock::time_point origin;
+uint64_t realBase;
+uint64_t skipped;
+
+std::atomic<bool> switchOff{false};
+uint64_t switchOffAt = CLOCK_NEVER;   // end of piped input: once the output has gone
+
+std::mutex idleMutex;
+std::condition_variable idleCv;
+bool woken;
+
+std::atomic<bool> tickerRunning{false};
+std::thread ticker;
+
+bool keyWaiting;          // the firmware has been finding no key since keyWaitSince
+uint64_t keyWaitSince;
+bool keyWaitTurn;         // the last turn was a key wait that found the host with nothing to type
+
+std::vector<void (*)(void)> switchOffHooks, powerUpHooks;
+
+std::atomic<const uint32_t *> screenFrame{nullptr};
+std::atomic<int> screenH{0}, screenV{0};
+
+constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output drain first
+constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
+
+uint64_t Wall() {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - origin).count();
+  return (uint64_t)ns * 2 / 25;
+}
+
+uint64_t Target() {
+  if (g_board_options.clock == ClockMode::Manual) return g_board_now;
+  uint64_t t = realBase + Wall() + skipped;
+  return t > g_board_now ? t : g_board_now;
+}
+
+void CheckStop() {
+  if (switchOff.load(std::memory_order_relaxed) || g_board_now >= switchOffAt) throw BoardSwitchOffSignal{};
+}
+
+// Sleeps (wall clock) until the board time `until`, or a wake-up.
+void SleepUntil(uint64_t until) {
+  uint64_t now = Target();
+  if (until <= now) return;
+  auto deadline = SteadyClock::now() + std::chrono::nanoseconds((until - now) * 25 / 2);
+  std::unique_lock<std::mutex> lock(idleMutex);
+  idleCv.wait_until(lock, deadline, [] { return woken || switchOff.load(); });
+  woken = false;
+}
+
+bool HostHasInput() { return g_board_options.usb && g_board_options.usb->HasInput(); }
+
+void Idle(uint64_t floor) {
+  CheckStop();
+  ClockRunUntil(Target());
+  CheckStop();
+  bool typingAwaited = keyWaitTurn && !HostHasInput() && switchOffAt == CLOCK_NEVER;
+  keyWaitTurn = false;
+  uint64_t next = ClockNextDue();
+  if (g_board_options.clock == ClockMode::RealTime || typingAwaited || next == CLOCK_NEVER) {
+    // Waiting on the wall clock: for the next event, but not in slices so
+    // thin that the 20 us USB tick keeps the PC busy; late ticks catch up.
+    if (g_board_options.clock == ClockMode::Manual) return;
+    uint64_t now = Target();
+    uint64_t until = next > now + floor ? next : now + floor;
+    if (!HostHasInput()) SleepUntil(until);
+    ClockRunUntil(Target());
+  } else {
+    // Fast and manual: nothing happens until the next event, so go there.
+    uint64_t now = Target();
+    if (next > now && g_board_options.clock == ClockMode::Fast) skipped += next - now;
+    ClockRunUntil(next > now ? next : now);
+  }
+  CheckStop();
+}
+
+void Wiring() {
+  // RC14: tied low selects composite video; left open it is pulled up.
+  PinDrive(PORT_C, 14, g_board_options.composite ? 0 : -1);
+  // The card socket's switches: RD4 low with a card in, RD5 high when protected.
+  PinDrive(PORT_D, 4, g_board_options.card_present ? 0 : 1);
+  PinDrive(PORT_D, 5, g_board_options.card_present && g_board_options.card_write_protected ? 1 : 0);
+}
+
+void PowerUpChip(uint32_t rcon) {
+  ClockReset();
+  SfrResetAll();
+  SystemReset(rcon);
+  InterruptsReset();
+  TimersReset();
+  PortsReset();
+  UsbDeviceReset();
+  Wiring();
+  for (auto fn : powerUpHooks) fn();
+  keyWaiting = false;
+  keyWaitTurn = false;
+}
+
+void StartTicker() {
+  if (g_board_options.clock == ClockMode::Manual) return;
+  tickerRunning = true;
+  ticker = std::thread([] {
+    while (tickerRunning.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      BoardDue = true;
+    }
+  });
+}
+
+void StopTicker() {
+  if (!ticker.joinable()) return;
+  tickerRunning = false;
+  ticker.join();
+}
+
+}  // namespace
+
+void BoardService(void) {
+  BoardDue = false;
+  CheckStop();
+  ClockRunUntil(Target());
+  CheckStop();
+}
+
+void BoardIdle(void) { Idle(100 * COUNTS_PER_US); }
+
+void BoardKeyWait(void) {
+  CheckStop();
+  if (!keyWaiting) {
+    keyWaiting = true;
+    keyWaitSince = g_board_now;
+  }
+  UsbHostPort *port = g_board_options.usb;
+  if (!port || HostHasInput() || switchOffAt != CLOCK_NEVER) return;
+  if (Target() - keyWaitSince < kKeyWaitBeforeTyping) return;
+  bool before = switchOff.load();
+  port->DeviceWaitsForKey();
+  if (!before && switchOff.load()) {
+    // Input has ended: switch off once what is still in the USB buffers has gone.
+    switchOff = false;
+    switchOffAt = g_board_now + kDrainBeforeSwitchOff;
+  }
+  keyWaitTurn = !HostHasInput();
+}
+
+// The USB stack saw bytes arrive: the key wait is over.
+void BoardInputArrived(void) { keyWaiting = false; }
+
+void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
+  g_board_options = opts;
+  origin = SteadyClock::now();
+  realBase = g_board_now;
+  skipped = 0;
+  switchOff = false;
+  switchOffAt = CLOCK_NEVER;
+  woken = false;
+  StartTicker();
+  uint32_t rcon = RCON_POR | RCON_BOR;
+  for (;;) {
+    PowerUpChip(rcon);
+    try {
+      firmware();
+      break;
+    } catch (BoardResetSignal &) {
+      rcon = SfrStored(0xBF80F600u) | RCON_SWR;
+    } catch (BoardSwitchOffSignal &) {
+      break;
+    } catch (...) {
+      fprintf(stderr, "ondravel: the firmware stopped unexpectedly\n");
+      break;
+    }
+  }
+  StopTicker();
+  for (auto fn : switchOffHooks) fn();
+}
+
+void BoardSwitchOff(void) {
+  switchOff = true;
+  BoardDue = true;
+  BoardWake();
+}
+
+void BoardWake(void) {
+  std::lock_guard<std::mutex> lock(idleMutex);
+  woken = true;
+  idleCv.notify_all();
+}
+
+uint64_t BoardNow(void) { return g_board_now; }
+
+void BoardAdvance(uint64_t counts) {
+  uint64_t t = g_board_now + counts;
+  if (g_board_options.clock != ClockMode::Manual) skipped += counts;
+  ClockRunUntil(t);
+}
+
+const BoardOptions &BoardCurrentOptions(void) { return g_board_options; }
+
+void BoardAtSwitchOff(void (*fn)(void)) {
+  for (auto f : switchOffHooks)
+    if (f == fn) return;
+  switchOffHooks.push_back(fn);
+}
+
+void BoardAtPowerUp(void (*fn)(void)) {
+  for (auto f : powerUpHooks)
+    if (f == fn) return;
+  powerUpHooks.push_back(fn);
+}
+
+void RaiseBusError(uint32_t addr, bool store) {
+  (void)addr;
+  uint32_t cause = CP0Read(CP0_CAUSE) & ~CAUSE_EXCCODE_MASK;
+  CP0Write(CP0_CAUSE, cause | (EXCCODE_DBE << CAUSE_EXCCODE_POS));
+  // Where PEEK's load and POKE's store sit in the firmware image.
+  CP0Write(CP0_EPC, store ? 0x9D00A1B8u : 0x9D00A19Cu);
+  _general_exception_handler();
+  throw BoardResetSignal{};   // the handler resets the board; it never comes back
+}
+
+void VideoSignalAttach(const uint32_t *frame, int hres, int vres) {
+  screenH = hres;
+  screenV = vres;
+  screenFrame = frame;
+}
+
+bool BoardScreen(const uint32_t **frame, int *hres, int *vres) {
+  const uint32_t *f = screenFrame.load();
+  if (!f) return false;
+  *frame = f;
+  *hres = screenH.load();
+  *vres = screenV.load();
+  return true;
+}

@@ -1,0 +1,17 @@
+// What the platform's own parts share and the firmware never sees: the
+// board's current time, the signals that unwind the firmware at a reset or
+// a switch-off, and the options the board was powered with.
+#pragma once
+#include <cstdint>
+#include "Board.h"
+
+extern uint64_t g_board_now;
+extern BoardOptions g_board_options;
+
+struct BoardResetSignal {};      // software reset: BoardRun runs the firmware again
+struct BoardSwitchOffSignal {};  // the machine is switched off: BoardRun returns
+
+void SystemReset(uint32_t rcon);   // lock, oscillator and reset hooks; RCON as given (sticky flags)
+void UsbDeviceReset(void);
+void BoardInputArrived(void);      // bytes from the host reached the firmware
+bool UsbHostAttached(void);

@@ -1,0 +1,80 @@
+// A small array of pending events, scanned for the earliest: there are only
+// a handful of peripherals, and the scan beats keeping a heap in order.
+#include "Clock.h"
+#include <cstdio>
+#include <cstdlib>
+#include "Board.h"
+#include "Interrupts.h"
+
+uint64_t g_board_now;   // the board's current time (Board.cpp reads it)
+
+namespace {
+struct Event {
+  uint64_t due;
+  ClockEventFn fn;
+  void *ctx;
+};
+constexpr int kMaxEvents = 32;
+Event events[kMaxEvents];
+int count;
+uint64_t nextDue = CLOCK_NEVER;
+
+void Recompute() {
+  nextDue = CLOCK_NEVER;
+  for (int i = 0; i < count; i++)
+    if (events[i].due < nextDue) nextDue = events[i].due;
+}
+
+int Find(ClockEventFn fn, void *ctx) {
+  for (int i = 0; i < count; i++)
+    if (events[i].fn == fn && events[i].ctx == ctx) return i;
+  return -1;
+}
+}  // namespace
+
+void ClockReset(void) {
+  count = 0;
+  nextDue = CLOCK_NEVER;
+}
+
+void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due) {
+  int i = Find(fn, ctx);
+  if (i < 0) {
+    if (count == kMaxEvents) {
+      fprintf(stderr, "ondravel: event queue full\n");
+      abort();
+    }
+    i = count++;
+  }
+  events[i] = {due, fn, ctx};
+  if (due < nextDue) nextDue = due;
+  else Recompute();
+}
+
+void ClockCancel(ClockEventFn fn, void *ctx) {
+  int i = Find(fn, ctx);
+  if (i < 0) return;
+  events[i] = events[--count];
+  Recompute();
+}
+
+uint64_t ClockNextDue(void) { return nextDue; }
+
+void ClockRunUntil(uint64_t t) {
+  while (nextDue <= t) {
+    uint64_t instant = nextDue;
+    if (instant > g_board_now) g_board_now = instant;
+    // Fire everything due at this instant; each may reschedule itself later.
+    while (nextDue == instant) {
+      int i = 0;
+      while (events[i].due != instant) i++;
+      Event e = events[i];
+      events[i] = events[--count];
+      Recompute();
+      e.fn(e.ctx);
+    }
+    InterruptDispatch();
+  }
+  if (t > g_board_now) g_board_now = t;
+  InterruptDispatch();
+}

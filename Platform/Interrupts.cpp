@@ -1,0 +1,143 @@
+// Vectors, their requests and their handlers as the data sheet lists them.
+#include "Interrupts.h"
+#include <cstdio>
+#include "Board.h"
+#include "Chip.h"
+#include "RegisterBus.h"
+
+// The firmware's handlers; one that is not built yet is a null address.
+__attribute__((weak)) void T1Interrupt(void);
+__attribute__((weak)) void T2Interrupt(void);
+__attribute__((weak)) void T3Interrupt(void);
+__attribute__((weak)) void T4Interrupt(void);
+__attribute__((weak)) void T5Interrupt(void);
+__attribute__((weak)) void INT1Interrupt(void);
+__attribute__((weak)) void INT2Interrupt(void);
+__attribute__((weak)) void INT3Interrupt(void);
+__attribute__((weak)) void INT4Interrupt(void);
+__attribute__((weak)) void OC2Interrupt(void);
+__attribute__((weak)) void CNInterrupt(void);
+__attribute__((weak)) void I2C1Interrupt(void);
+__attribute__((weak)) void ADC1Interrupt(void);
+
+namespace {
+
+struct Vector {
+  int vector;
+  const char *name;
+  void (*handler)(void);
+  int irq[3];   // its requests, -1 for none
+};
+
+const Vector kVectors[] = {
+    {VEC_T1, "T1Interrupt", T1Interrupt, {IRQ_T1, -1, -1}},
+    {VEC_INT1, "INT1Interrupt", INT1Interrupt, {IRQ_INT1, -1, -1}},
+    {VEC_T2, "T2Interrupt", T2Interrupt, {IRQ_T2, -1, -1}},
+    {VEC_OC2, "OC2Interrupt", OC2Interrupt, {IRQ_OC2, -1, -1}},
+    {VEC_INT2, "INT2Interrupt", INT2Interrupt, {IRQ_INT2, -1, -1}},
+    {VEC_T3, "T3Interrupt", T3Interrupt, {IRQ_T3, -1, -1}},
+    {VEC_INT3, "INT3Interrupt", INT3Interrupt, {IRQ_INT3, -1, -1}},
+    {VEC_T4, "T4Interrupt", T4Interrupt, {IRQ_T4, -1, -1}},
+    {VEC_INT4, "INT4Interrupt", INT4Interrupt, {IRQ_INT4, -1, -1}},
+    {VEC_T5, "T5Interrupt", T5Interrupt, {IRQ_T5, -1, -1}},
+    {VEC_I2C1, "I2C1Interrupt", I2C1Interrupt, {IRQ_I2C1B, IRQ_I2C1S, IRQ_I2C1M}},
+    {VEC_CN, "CNInterrupt", CNInterrupt, {IRQ_CN, -1, -1}},
+    {VEC_AD1, "ADC1Interrupt", ADC1Interrupt, {IRQ_AD1, -1, -1}},
+};
+constexpr int kVectorCount = sizeof kVectors / sizeof kVectors[0];
+
+const uint32_t kIFS[3] = {0xBF881030u, 0xBF881040u, 0xBF881050u};
+const uint32_t kIEC[3] = {0xBF881060u, 0xBF881070u, 0xBF881080u};
+constexpr uint32_t kIPC0 = 0xBF881090u;
+
+uint32_t cp0[32];
+bool warned[kVectorCount];
+
+int Priority(int vector) {
+  uint32_t ipc = SfrStored(kIPC0 + 0x10u * (uint32_t)(vector / 4));
+  return (int)((ipc >> IPC_PRIORITY_POS(vector)) & 7u);
+}
+
+int SubPriority(int vector) {
+  uint32_t ipc = SfrStored(kIPC0 + 0x10u * (uint32_t)(vector / 4));
+  return (int)((ipc >> IPC_SUBPRIORITY_POS(vector)) & 3u);
+}
+
+bool Requesting(const Vector &v) {
+  for (int irq : v.irq)
+    if (irq >= 0 && IrqFlag(irq) && IrqEnabled(irq)) return true;
+  return false;
+}
+
+// A flag or an enable written by the firmware may make something pending.
+void FlagsWritten(uint32_t, uint32_t, uint32_t) {
+  if (InterruptPending()) BoardDue = true;
+}
+
+}  // namespace
+
+void InterruptsReset(void) {
+  for (uint32_t &r : cp0) r = 0;
+  cp0[CP0_CONFIG] = 2;   // kseg0 uncached at reset
+  for (int i = 0; i < 3; i++) {
+    SfrAttach(kIFS[i], nullptr, FlagsWritten);
+    SfrAttach(kIEC[i], nullptr, FlagsWritten);
+  }
+}
+
+void IrqRaise(int irq) { SfrSetBits(kIFS[irq / 32], 1u << (irq % 32)); }
+bool IrqFlag(int irq) { return (SfrStored(kIFS[irq / 32]) >> (irq % 32)) & 1u; }
+bool IrqEnabled(int irq) { return (SfrStored(kIEC[irq / 32]) >> (irq % 32)) & 1u; }
+
+bool InterruptPending(void) {
+  for (int i = 0; i < 3; i++)
+    if (SfrStored(kIFS[i]) & SfrStored(kIEC[i])) return true;
+  return false;
+}
+
+void InterruptDispatch(void) {
+  if (!(cp0[CP0_STATUS] & STATUS_IE) || !InterruptPending()) return;
+  bool served[kVectorCount] = {};
+  for (;;) {
+    int best = -1, bestPri = 0, bestSub = -1;
+    for (int i = 0; i < kVectorCount; i++) {
+      if (served[i] || !Requesting(kVectors[i])) continue;
+      int p = Priority(kVectors[i].vector), s = SubPriority(kVectors[i].vector);
+      if (p > bestPri || (p == bestPri && p > 0 && s > bestSub)) best = i, bestPri = p, bestSub = s;
+    }
+    if (best < 0) return;
+    served[best] = true;
+    const Vector &v = kVectors[best];
+    if (!v.handler) {
+      // Enabled with no handler: on the chip this would hang in the default
+      // vector. Say so once and mask it rather than spin.
+      if (!warned[best]) fprintf(stderr, "ondravel: %s enabled but not built; masked\n", v.name);
+      warned[best] = true;
+      for (int irq : v.irq)
+        if (irq >= 0) SfrClearBits(kIEC[irq / 32], 1u << (irq % 32));
+      continue;
+    }
+    v.handler();
+  }
+}
+
+void EnableInterrupts(void) {
+  if (!(SfrStored(0xBF881000u) & INTCON_MVEC))
+    fprintf(stderr, "ondravel: interrupts enabled in single-vector mode\n");
+  cp0[CP0_STATUS] |= STATUS_IE;
+  BoardDue = true;
+}
+
+uint32_t DisableInterrupts(void) {
+  uint32_t s = cp0[CP0_STATUS];
+  cp0[CP0_STATUS] &= ~STATUS_IE;
+  return s;
+}
+
+void RestoreInterrupts(uint32_t status) {
+  cp0[CP0_STATUS] = (cp0[CP0_STATUS] & ~STATUS_IE) | (status & STATUS_IE);
+  BoardDue = true;
+}
+
+uint32_t CP0Read(int reg) { return cp0[reg & 31]; }
+void CP0Write(int reg, uint32_t value) { cp0[reg & 31] = value; }

@@ -1,0 +1,25 @@
+// The interrupt controller in multi-vector mode: request flags (IFSx),
+// enables (IECx), priorities (IPCx), and one firmware handler per vector.
+// Handlers run only when the board gets its turn, one at a time, highest
+// priority first; so they never preempt each other or the foreground.
+#pragma once
+#include <cstdint>
+
+void InterruptsReset(void);
+void IrqRaise(int irq);             // a peripheral sets its request flag
+bool IrqFlag(int irq);
+bool IrqEnabled(int irq);
+// Run the handler of every pending vector (flag and enable set, priority
+// above 0, the processor's interrupts on), highest priority first. A handler
+// that leaves its flag set runs again only at the next dispatch.
+void InterruptDispatch(void);
+bool InterruptPending(void);
+
+// The processor's global interrupt enable (Status.IE).
+void EnableInterrupts(void);
+uint32_t DisableInterrupts(void);   // returns the previous Status for RestoreInterrupts
+void RestoreInterrupts(uint32_t status);
+
+// Coprocessor 0 registers the firmware and the board use (Status, Cause, EPC, Config).
+uint32_t CP0Read(int reg);
+void CP0Write(int reg, uint32_t value);

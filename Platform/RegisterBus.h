@@ -1,0 +1,21 @@
+// The register bus: one table of registers by address, each with its stored
+// value, reset value and the optional read and write hooks of the peripheral
+// model that owns it. The CLR, SET and INV forms are resolved here once, so a
+// model only ever sees the register's new whole value.
+#pragma once
+#include <cstdint>
+#include "Chip.h"
+
+// Called after the new value is stored; `old` is what was there before.
+using SfrWriteHook = void (*)(uint32_t addr, uint32_t value, uint32_t old);
+// Returns what a read sees; `stored` is the register's stored value.
+using SfrReadHook = uint32_t (*)(uint32_t addr, uint32_t stored);
+
+// A model claims its registers (at its reset); a register has one owner.
+void SfrAttach(uint32_t addr, SfrReadHook read, SfrWriteHook write);
+bool SfrExists(uint32_t addr);         // a register of the list starts here
+uint32_t SfrStored(uint32_t addr);     // raw access for the models: no hooks
+void SfrStore(uint32_t addr, uint32_t value);
+void SfrSetBits(uint32_t addr, uint32_t bits);
+void SfrClearBits(uint32_t addr, uint32_t bits);
+void SfrResetAll(void);                // every register to its reset value, hooks kept

@@ -1,0 +1,51 @@
+// Writes to OSCCON and RSWRST count only while the system is unlocked:
+// SYSKEY = 0xAA996655 then 0x556699AA unlocks, any other write locks again.
+#include "System.h"
+#include "BoardInternal.h"
+#include "Chip.h"
+#include "RegisterBus.h"
+
+namespace {
+int keyStep;     // 0 locked, 1 first key seen, 2 unlocked
+
+void SyskeyWritten(uint32_t addr, uint32_t value, uint32_t) {
+  if (value == SYSKEY_UNLOCK1) keyStep = 1;
+  else if (value == SYSKEY_UNLOCK2 && keyStep == 1) keyStep = 2;
+  else keyStep = 0;
+  SfrStore(addr, 0);
+}
+
+void OscconWritten(uint32_t addr, uint32_t value, uint32_t old) {
+  if (keyStep != 2) value = old;
+  SfrStore(addr, value);
+}
+
+void RswrstWritten(uint32_t addr, uint32_t value, uint32_t old) {
+  SfrStore(addr, keyStep == 2 ? (value & RSWRST_SWRST) : old);
+}
+
+uint32_t RswrstRead(uint32_t, uint32_t stored) {
+  if (stored & RSWRST_SWRST) {
+    SfrSetBits(0xBF80F600u, RCON_SWR);
+    throw BoardResetSignal{};
+  }
+  return stored;
+}
+}  // namespace
+
+void SystemReset(uint32_t rcon) {
+  keyStep = 0;
+  SfrAttach(0xBF80F230u, nullptr, SyskeyWritten);
+  SfrAttach(0xBF80F000u, nullptr, OscconWritten);
+  SfrAttach(0xBF80F610u, RswrstRead, RswrstWritten);
+  SfrStore(0xBF80F600u, rcon);
+}
+
+void SoftReset(void) {
+  SYSKEY = 0;
+  SYSKEY = SYSKEY_UNLOCK1;
+  SYSKEY = SYSKEY_UNLOCK2;
+  RSWRSTSET = RSWRST_SWRST;
+  (void)(uint32_t)RSWRST;
+  throw BoardResetSignal{};   // the read above has already reset the board
+}

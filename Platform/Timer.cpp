@@ -1,0 +1,139 @@
+// Each running timer keeps the board time at which its count was 0 and one
+// event at its next match; TMRx is computed from the board time when read.
+#include "Timer.h"
+#include <cstdio>
+#include "Clock.h"
+#include "Interrupts.h"
+#include "RegisterBus.h"
+
+extern uint64_t g_board_now;
+
+namespace {
+
+struct TimerModel {
+  int n;
+  uint32_t con, tmr, pr;
+  int irq;
+  bool running;
+  uint64_t start;        // board time when TMR was 0
+  uint64_t rate;
+  void (*observer)(int, uint64_t);
+};
+
+TimerModel timers[6] = {
+    {},
+    {1, 0xBF800600u, 0xBF800610u, 0xBF800620u, IRQ_T1, false, 0, 1, nullptr},
+    {2, 0xBF800800u, 0xBF800810u, 0xBF800820u, IRQ_T2, false, 0, 1, nullptr},
+    {3, 0xBF800A00u, 0xBF800A10u, 0xBF800A20u, IRQ_T3, false, 0, 1, nullptr},
+    {4, 0xBF800C00u, 0xBF800C10u, 0xBF800C20u, IRQ_T4, false, 0, 1, nullptr},
+    {5, 0xBF800E00u, 0xBF800E10u, 0xBF800E20u, IRQ_T5, false, 0, 1, nullptr},
+};
+
+TimerModel *ByAddr(uint32_t addr) {
+  for (int i = 1; i <= 5; i++)
+    if (addr == timers[i].con || addr == timers[i].tmr || addr == timers[i].pr) return &timers[i];
+  return nullptr;
+}
+
+uint64_t PbDiv() { return 1ull << ((SfrStored(0xBF80F000u) & OSCCON_PBDIV_MASK) >> OSCCON_PBDIV_POS); }
+
+uint64_t Prescale(const TimerModel &t) {
+  uint32_t ps = (SfrStored(t.con) >> TCON_TCKPS_POS);
+  if (t.n == 1) {
+    static const uint64_t a[4] = {1, 8, 64, 256};
+    return a[ps & 3];
+  }
+  static const uint64_t b[8] = {1, 2, 4, 8, 16, 32, 64, 256};
+  return b[ps & 7];
+}
+
+uint32_t Count(const TimerModel &t) {
+  if (!t.running) return SfrStored(t.tmr);
+  uint64_t c = (g_board_now - t.start) / t.rate;
+  return (uint32_t)(c & 0xFFFF);
+}
+
+void Match(void *ctx);
+
+// Schedules the next match of a period that starts now.
+void Arm(TimerModel &t) {
+  uint64_t ticks = (uint64_t)(SfrStored(t.pr) & 0xFFFF) + 1;
+  ClockSchedule(Match, &t, t.start + ticks * t.rate);
+}
+
+void Match(void *ctx) {
+  TimerModel &t = *(TimerModel *)ctx;
+  // The count matched PR at this instant: restart from 0 with the current
+  // prescaler and PR, which is how a PR written during a period takes effect.
+  t.start = g_board_now;
+  t.rate = Prescale(t) * PbDiv();
+  IrqRaise(t.irq);
+  if (t.observer) t.observer(t.n, t.start);
+  Arm(t);
+}
+
+void Start(TimerModel &t, uint32_t from) {
+  t.rate = Prescale(t) * PbDiv();
+  t.start = g_board_now - (uint64_t)from * t.rate;
+  t.running = true;
+  uint32_t pr = SfrStored(t.pr) & 0xFFFF;
+  // A count already past PR runs round through 0xFFFF first.
+  uint64_t ticks = from <= pr ? (uint64_t)pr + 1 : 0x10000ull + pr + 1;
+  ClockSchedule(Match, &t, t.start + ticks * t.rate);
+}
+
+void Stop(TimerModel &t) {
+  SfrStore(t.tmr, Count(t));
+  t.running = false;
+  ClockCancel(Match, &t);
+}
+
+void ConWritten(uint32_t addr, uint32_t value, uint32_t old) {
+  TimerModel &t = *ByAddr(addr);
+  if ((value & TCON_T32) && (t.n == 2 || t.n == 4))
+    fprintf(stderr, "ondravel: 32-bit timer pairs are not modelled\n");
+  bool on = value & TCON_ON, was = old & TCON_ON;
+  if (was) Stop(t);
+  if (on) Start(t, SfrStored(t.tmr));
+  (void)was;
+}
+
+void TmrWritten(uint32_t addr, uint32_t value, uint32_t) {
+  TimerModel &t = *ByAddr(addr);
+  SfrStore(t.tmr, value & 0xFFFF);
+  if (t.running) Start(t, value & 0xFFFF);
+}
+
+uint32_t TmrRead(uint32_t addr, uint32_t) { return Count(*ByAddr(addr)); }
+
+// The comparator matches whenever TMR equals PR: a PR still ahead of the
+// count ends this period, one already passed waits for the count to wrap.
+void PrWritten(uint32_t addr, uint32_t value, uint32_t) {
+  TimerModel &t = *ByAddr(addr);
+  SfrStore(addr, value & 0xFFFF);
+  if (!t.running) return;
+  uint64_t raw = (g_board_now - t.start) / t.rate;
+  if (raw > 0xFFFF) return Start(t, (uint32_t)(raw & 0xFFFF));
+  uint64_t pr = value & 0xFFFF;
+  uint64_t ticks = raw <= pr ? pr + 1 : 0x10000ull + pr + 1;
+  ClockSchedule(Match, &t, t.start + ticks * t.rate);
+}
+
+}  // namespace
+
+void TimersReset(void) {
+  for (int i = 1; i <= 5; i++) {
+    TimerModel &t = timers[i];
+    t.running = false;
+    t.rate = 1;
+    t.observer = nullptr;
+    ClockCancel(Match, &t);
+    SfrAttach(t.con, nullptr, ConWritten);
+    SfrAttach(t.tmr, TmrRead, TmrWritten);
+    SfrAttach(t.pr, nullptr, PrWritten);
+  }
+}
+
+uint64_t TimerRate(int n) { return timers[n].rate; }
+
+void TimerOnPeriod(int n, void (*fn)(int, uint64_t)) { timers[n].observer = fn; }

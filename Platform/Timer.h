@@ -1,0 +1,13 @@
+// Timers 1 to 5: 16-bit counters of the peripheral clock through the
+// prescaler (Timer 1: 1, 8, 64, 256; Timers 2 to 5: 1, 2, 4, 8, 16, 32, 64,
+// 256). At each match of TMRx with PRx the count restarts and the interrupt
+// flag is set. PRx is compared continuously: a new value ahead of the count
+// ends the running period, one behind it waits for the count to wrap.
+#pragma once
+#include <cstdint>
+
+void TimersReset(void);
+// Counts of the 12.5 ns board clock per timer increment (prescaler and bus divider).
+uint64_t TimerRate(int n);
+// Observers that want to know each period of timer n (output compare, video).
+void TimerOnPeriod(int n, void (*fn)(int n, uint64_t start));
