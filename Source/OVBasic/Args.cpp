@@ -28,12 +28,14 @@ void makeargs(char **p, int maxargs, char *argbuf, char **argv, int *argc, const
     *op = 0;
     return;
   }
+  bool isdelim[256] = {};
+  for (const char *d = delim; *d; d++) isdelim[(unsigned char)*d] = true;
   bool initem = false, expectcmd = false;
   while (*tp) {
     unsigned char c = (unsigned char)*tp;
     if (c == '\'') break;
     if (c == tthen || c == telse) expectcmd = true;
-    if (c != 0 && strchr(delim, (char)c)) {
+    if (isdelim[c]) {
       if (initem) *op++ = 0;
       if (*argc >= maxargs) error("Invalid syntax");
       argv[(*argc)++] = op;

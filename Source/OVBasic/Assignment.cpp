@@ -7,8 +7,10 @@ void cmd_let(void) {
   const char eq = TKN(T_EQUAL);
   while (*p && *p != eq) p++;
   if (*p == 0) error("Unknown command");
-  void *v = findvar(cmdline, V_FIND);
-  if (vartype(cmdline) == 2)
+  char *end;
+  int type;
+  void *v = findvarref(cmdline, V_FIND, &end, &type);
+  if (type == 2)
     Vstrcpy((char *)v, getstring(p + 1));
   else
     *(float *)v = getnumber(p + 1);

@@ -93,7 +93,7 @@ static char *GetNumberLiteral(char *p, float *fa) {
     } else if (c == '.' && !dot) {
       dot = true;
     } else {
-      if (isalpha(c) || c == '_' || c == '.') fast = false;
+      if (IsNameChar((char)c)) fast = false;
       break;
     }
   }
@@ -168,15 +168,14 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
     while (*p == ' ') p++;
     if (*p != ')') error("No closing bracket in expression");
     p++;
-  } else if (isalpha(c) || c == '_') {
-    void *v = findvar(p, V_FIND);
-    if (vartype(p) == T_STR) {
-      t = T_STR;
+  } else if (IsNameStart((char)c)) {
+    char *end;
+    void *v = findvarref(p, V_FIND, &end, &t);
+    if (t == T_STR)
       s = (char *)v;
-    } else {
+    else
       f = *(float *)v;
-    }
-    p = skipvar(p);
+    p = end;
   } else if (c == '"') {
     char *tmp = GetTempStringSpace();
     char *q = tmp;
@@ -198,7 +197,7 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
     char *end;
     f = (float)strtol32(p + 2, &end, base);
     p = end;
-  } else if (isdigit(c) || c == '.' || c == '+' || c == (unsigned char)TKN(T_ADD)) {
+  } else if (IsDigit((char)c) || c == '.' || c == '+' || c == (unsigned char)TKN(T_ADD)) {
     if (c == '+' || c == (unsigned char)TKN(T_ADD)) {
       p++;
       while (*p == ' ') p++;

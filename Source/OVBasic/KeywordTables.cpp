@@ -39,6 +39,30 @@ const unsigned char casefold[256] = {
 #undef F
 };
 
+static constexpr unsigned char ClassOf(int c) {
+  bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  bool digit = c >= '0' && c <= '9';
+  return (unsigned char)((alpha ? CC_ALPHA : 0) | (digit ? CC_DIGIT : 0) |
+                         (alpha || digit || c == '_' || c == '.' ? CC_NAME : 0) |
+                         (alpha || c == '_' ? CC_START : 0));
+}
+struct ClassTable {
+  unsigned char t[256];
+  constexpr ClassTable() : t() {
+    for (int i = 0; i < 256; i++) t[i] = ClassOf(i);
+  }
+};
+static constexpr ClassTable kClass;
+const unsigned char ovctype[256] = {
+#define F(i) kClass.t[i]
+#define F8(i) F(i), F(i + 1), F(i + 2), F(i + 3), F(i + 4), F(i + 5), F(i + 6), F(i + 7)
+#define F64(i) F8(i), F8(i + 8), F8(i + 16), F8(i + 24), F8(i + 32), F8(i + 40), F8(i + 48), F8(i + 56)
+    F64(0), F64(64), F64(128), F64(192)
+#undef F64
+#undef F8
+#undef F
+};
+
 int strcasecmp(const char *s1, const char *s2) noexcept {
   const unsigned char *a = (const unsigned char *)s1, *b = (const unsigned char *)s2;
   while (casefold[*a] == casefold[*b]) {

@@ -89,6 +89,18 @@ int commandvalue(const char *name);
 #include <strings.h>
 extern const unsigned char casefold[256];
 
+// Character classes of the scanners, one table lookup instead of the C
+// library's locale-aware calls (the text is 7-bit ASCII plus token bytes).
+#define CC_ALPHA  0x01
+#define CC_DIGIT  0x02
+#define CC_NAME   0x04   // letters, digits, "_" and "." continue a name
+#define CC_START  0x08   // letters and "_" begin one
+extern const unsigned char ovctype[256];
+inline bool IsAlpha(char c) { return ovctype[(unsigned char)c] & CC_ALPHA; }
+inline bool IsDigit(char c) { return ovctype[(unsigned char)c] & CC_DIGIT; }
+inline bool IsNameChar(char c) { return ovctype[(unsigned char)c] & CC_NAME; }
+inline bool IsNameStart(char c) { return ovctype[(unsigned char)c] & CC_START; }
+
 // ---- expressions -------------------------------------------------------------------
 extern float farg1, farg2, fret;
 extern char *sarg1, *sarg2, *sret, *ep;
@@ -132,6 +144,9 @@ extern s_vartbl vartbl[MAXVARS];
 extern int varcnt, VarIndex, OptionBase, DimUsed, HeapUsed;
 
 void *findvar(char *p, int action);
+// findvar that also hands back where the reference ends and its type (1 or
+// 2), so the evaluator scans a name once.
+void *findvarref(char *p, int action, char **end, int *type);
 int vartype(char *p);
 char *skipvar(char *p);
 char *getmemory(int size);

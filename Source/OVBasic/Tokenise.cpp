@@ -9,7 +9,6 @@
 char *const pmemory = (char *)DataRAM + RAM_PMEMORY_OFFSET;
 int psize;
 
-static bool IsNameChar(int c) { return isalnum(c) || c == '_' || c == '.'; }
 
 // First row of a table that matches the text at p, or -1.
 static int MatchCommand(const char *p) {
@@ -19,7 +18,7 @@ static int MatchCommand(const char *p) {
     if ((unsigned char)name[0] != c) continue;
     size_t len = strlen(name);
     if (strncasecmp(p, name, len) != 0) continue;
-    if (name[len - 1] != '(' && IsNameChar((unsigned char)p[len])) continue;
+    if (name[len - 1] != '(' && IsNameChar(p[len])) continue;
     const char *q = p + len;
     while (*q == ' ') q++;
     if (*q == '=' && !(commandtbl[i].type & KW_FUNCTION) && i != C_REM) continue;
@@ -36,7 +35,7 @@ static int MatchToken(const char *p) {
     size_t len = strlen(name);
     if (strncasecmp(p, name, len) != 0) continue;
     if (isalpha((unsigned char)name[0]) && !(tokentbl[i].type & KW_FUNCTION) &&
-        IsNameChar((unsigned char)p[len]))
+        IsNameChar(p[len]))
       continue;
     return i;
   }
@@ -112,7 +111,7 @@ void tokenise(void) {
         }
       } else if (isalpha(c) || c == '_') {
         if (firstnonwhite) *op++ = TKN(C_LET);
-        while (IsNameChar((unsigned char)*p)) *op++ = *p++;
+        while (IsNameChar(*p)) *op++ = *p++;
         firstnonwhite = false;
       } else {
         *op++ = *p++;

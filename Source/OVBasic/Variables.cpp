@@ -19,8 +19,9 @@ static unsigned VarGeneration;
 struct VarCacheEntry {
   const char *p;
   unsigned pgen, vgen;
-  int idx;
+  int idx, type;
   void *addr;
+  char *end;
 };
 #define VAR_CACHE_SIZE 512
 static VarCacheEntry VarCache[VAR_CACHE_SIZE];
@@ -34,16 +35,14 @@ static inline bool InProgramText(const char *p) {
 #define T_NBR 1
 #define T_STR 2
 
-static inline bool IsNameStart(unsigned char c) { return isalpha(c) || c == '_'; }
-static inline bool IsNameChar(unsigned char c) { return isalnum(c) || c == '_' || c == '.'; }
 static inline bool IsFunctionTkn(unsigned char c) {
   return c >= 0x80 && (int)(c - 0x80) < TokenTableSize - 1 && (tokentbl[c - 0x80].type & KW_FUNCTION);
 }
 
 int vartype(char *p) {
   while (*p == ' ') p++;
-  if (!IsNameStart((unsigned char)*p)) return -1;
-  while (IsNameChar((unsigned char)*p)) p++;
+  if (!IsNameStart(*p)) return -1;
+  while (IsNameChar(*p)) p++;
   return *p == '$' ? T_STR : T_NBR;
 }
 
@@ -51,7 +50,7 @@ int vartype(char *p) {
 static char *SubscriptEnd(char *p) {
   int depth = 1;
   for (;; p++) {
-    unsigned char c = (unsigned char)*p;
+    unsigned char c = *p;
     if (c == 0) error("Expected closing bracket");
     if (c == ')' && --depth == 0) return p;
     if (c == '(' || IsFunctionTkn(c)) depth++;
@@ -60,9 +59,9 @@ static char *SubscriptEnd(char *p) {
 
 char *skipvar(char *p) {
   while (*p == ' ') p++;
-  if (!IsNameStart((unsigned char)*p)) return p;
+  if (!IsNameStart(*p)) return p;
   char *start = p;
-  while (IsNameChar((unsigned char)*p)) p++;
+  while (IsNameChar(*p)) p++;
   if (*p == '$') p++;
   if (p - start > MAXVARLEN) error("Variable name too long");
   if (*p == '(') p = SubscriptEnd(p + 1) + 1;
@@ -90,26 +89,34 @@ static void DropEntry(int i) {
   if (i == varcnt - 1) varcnt--;
 }
 
-static void *FindSlow(char *p, int action);
+static void *FindSlow(char *p, int action, char **end, int *type);
 
-void *findvar(char *p, int action) {
+void *findvarref(char *p, int action, char **end, int *type) {
   if (action == V_FIND && InProgramText(p)) {
     VarCacheEntry &e = CacheSlot(p);
     if (e.p == p && e.pgen == ProgramGeneration && e.vgen == VarGeneration && vartbl[e.idx].type) {
       VarIndex = e.idx;
+      *end = e.end;
+      *type = e.type;
       return e.addr;
     }
-    void *addr = FindSlow(p, action);
-    if (vartbl[VarIndex].dims[0] == 0) e = {p, ProgramGeneration, VarGeneration, VarIndex, addr};
+    void *addr = FindSlow(p, action, end, type);
+    if (vartbl[VarIndex].dims[0] == 0) e = {p, ProgramGeneration, VarGeneration, VarIndex, *type, addr, *end};
     return addr;
   }
-  return FindSlow(p, action);
+  return FindSlow(p, action, end, type);
 }
 
-static void *FindSlow(char *p, int action) {
+void *findvar(char *p, int action) {
+  char *end;
+  int type;
+  return findvarref(p, action, &end, &type);
+}
+
+static void *FindSlow(char *p, int action, char **endp, int *typep) {
   if (StackDepth >= STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   while (*p == ' ') p++;
-  if (!IsNameStart((unsigned char)*p)) error("Variable not found");
+  if (!IsNameStart(*p)) error("Variable not found");
 
   char name[MAXVARLEN + 2];
   int len = 0, type = T_NBR;
@@ -119,7 +126,7 @@ static void *FindSlow(char *p, int action) {
     name[len++] = c;
     hash = (hash ^ casefold[(unsigned char)c]) * 16777619u;
   };
-  while (IsNameChar((unsigned char)*p)) put(*p++);
+  while (IsNameChar(*p)) put(*p++);
   if (*p == '$') {
     put(*p++);
     type = T_STR;
@@ -127,9 +134,12 @@ static void *FindSlow(char *p, int action) {
 
   int nsub = 0;
   int sub[MAXDIM] = {0};
+  *typep = type;
+  *endp = p;
   if (*p == '(') {
     put('(');
     char *close = SubscriptEnd(p + 1);
+    *endp = close + 1;
     char text[STRINGSIZE];
     size_t n = (size_t)(close - (p + 1));
     if (n >= sizeof(text)) error("Invalid array dimension");
