@@ -22,9 +22,7 @@ static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
 static int GosubLine[MAXGOSUB];
 
-static bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
-}
+// IsNameChar comes from OVBasic.h (one character-class table for all scanners).
 
 static char *ScanBlock(char *from, bool stopatelse, int *line);
 static char *ScanNext(char *from, const char *var, int len, char **start, int *line);
