@@ -105,7 +105,7 @@ void cmd_name(void) {
   }
   if (!InitSDCard()) return;
   if (!SDFileExists(oldname)) {
-    ErrorThrow(6);
+    ErrorNotFound();
     return;
   }
   if (SDFileExists(newname)) {

@@ -91,6 +91,10 @@ int SDFileExists(char *fname) {
   return FindFirst(fname, ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_DIRECTORY, &rec) == 0;
 }
 
+// After SDFileExists failed: a name that cannot be on the card (a path, a
+// wildcard, a name reaching outside the folder) says so; any other is missing.
+int ErrorNotFound(void) { return ErrorThrow(FSerror() == CE_INVALID_FILENAME ? 5 : 6); }
+
 int FindFreeFileNbr(void) {
   for (int i = 0; i < MAXOPENFILES; i++)
     if (OVFilePtr[i] == nullptr) return i + 1;
@@ -107,7 +111,7 @@ void OVfopen(char *fname, const char *mode, int fnbr) {
   if (OVFilePtr[fnbr - 1] != nullptr) error("File number is already open");
   makeupper(fname);
   if (mode[0] == 'r' && !SDFileExists(fname)) {
-    ErrorThrow(6);
+    ErrorNotFound();
     return;
   }
   if (mode[0] == 'w' && MDD_SDSPI_WriteProtectState()) {
