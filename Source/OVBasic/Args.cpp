@@ -28,14 +28,16 @@ void makeargs(char **p, int maxargs, char *argbuf, char **argv, int *argc, const
     *op = 0;
     return;
   }
-  bool isdelim[256] = {};
-  for (const char *d = delim; *d; d++) isdelim[(unsigned char)*d] = true;
+  // Delimiter sets are one to three characters: compare them directly.
+  size_t nd = strlen(delim);
+  char d0 = nd > 0 ? delim[0] : 0, d1 = nd > 1 ? delim[1] : d0, d2 = nd > 2 ? delim[2] : d0;
+  auto isdelim = [&](char ch) { return ch == d0 || ch == d1 || ch == d2 || (nd > 3 && strchr(delim + 3, ch)); };
   bool initem = false, expectcmd = false;
   while (*tp) {
     unsigned char c = (unsigned char)*tp;
     if (c == '\'') break;
     if (c == tthen || c == telse) expectcmd = true;
-    if (isdelim[c]) {
+    if (c && nd && isdelim((char)c)) {
       if (initem) *op++ = 0;
       if (*argc >= maxargs) error("Invalid syntax");
       argv[(*argc)++] = op;
