@@ -1,0 +1,156 @@
+// The console on the manual clock: the USB service in T1Interrupt (enumeration,
+// receive into the ring, abort, banner replay, the transmit double buffer),
+// the readers and the ring's limits.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "Chip.h"
+#include "Interrupts.h"
+#include "Main/Console.h"
+#include "platform/OnBoard.h"
+#include "Ondravel.h"
+#include "UsbCdc.h"
+
+namespace {
+
+// Start-up's steps up to the USB service tick.
+void StartConsole() {
+  SYSKEY = SYSKEY_UNLOCK1;
+  SYSKEY = SYSKEY_UNLOCK2;
+  OSCCONCLR = OSCCON_PBDIV_MASK;
+  SYSKEY = 0;
+  INTCONSET = INTCON_MVEC;
+  EnableInterrupts();
+  ConsoleReset();
+  USBDeviceInit();
+  PR1 = 799;
+  T1CON = 0x8010;
+  IPC1SET = 4u << IPC_PRIORITY_POS(VEC_T1);
+  IEC0SET = 1u << IRQ_T1;
+}
+
+std::string Queued() {
+  std::string s;
+  for (int i = InpQueueTail; i != InpQueueHead; i = (i + 1) % INP_QUEUE_SIZE) s += (char)InpQueue[i];
+  return s;
+}
+
+void OnConsole(TestUsbPort &port, std::function<void()> body) {
+  BoardOptions o;
+  o.usb = &port;
+  OnBoard(
+      [&] {
+        StartConsole();
+        body();
+      },
+      o);
+}
+
+}  // namespace
+
+TEST(UsbConsole, OutputBeforeEnumerationIsDiscardedThenFlows) {
+  TestUsbPort port;
+  OnConsole(port, [&] {
+    USBPutchar('x');
+    EXPECT_EQ(USB_NbrCharsInTxBuf, 0);
+    AdvanceMs(5);
+    ASSERT_EQ(USBDeviceState, CONFIGURED_STATE);
+    std::string text;
+    for (int i = 0; i < 150; i++) text += (char)('A' + i % 26);
+    for (char c : text) USBPutchar(c);   // waits for the service when a buffer fills
+    AdvanceMs(1);
+    EXPECT_EQ(port.fromDevice, text);
+  });
+}
+
+TEST(UsbConsole, NoHostMeansNoEnumerationAndNothingKept) {
+  BoardOptions o;   // no cable
+  OnBoard(
+      [] {
+        StartConsole();
+        AdvanceMs(10);
+        EXPECT_NE(USBDeviceState, CONFIGURED_STATE);
+        USBPutchar('x');
+        EXPECT_EQ(USB_NbrCharsInTxBuf, 0);
+      },
+      o);
+}
+
+TEST(UsbConsole, FirstReceivedByteReplaysTheBannerOnce) {
+  TestUsbPort port;
+  OnConsole(port, [&] {
+    AdvanceMs(5);
+    PrintSignonToUSB = 1;
+    port.toDevice = "a";
+    AdvanceMs(1);
+    EXPECT_EQ(port.fromDevice, std::string(SignOn));
+    EXPECT_EQ(Queued(), "a");
+    port.fromDevice.clear();
+    port.toDevice = "b";
+    AdvanceMs(1);
+    EXPECT_EQ(port.fromDevice, "");
+    EXPECT_EQ(Queued(), "ab");
+  });
+}
+
+TEST(UsbConsole, CtrlCRequestsAbortButIsDataDuringATransfer) {
+  TestUsbPort port;
+  OnConsole(port, [&] {
+    AdvanceMs(5);
+    OVAbort = 0;
+    FileXfr = 1;
+    port.toDevice = "\x03";
+    AdvanceMs(1);
+    EXPECT_EQ(OVAbort, 0);
+    FileXfr = 0;
+    port.toDevice = "\x03";
+    AdvanceMs(1);
+    EXPECT_EQ(OVAbort, 1);
+    EXPECT_EQ(Queued(), "\x03\x03");   // the 3 stays queued; the prompt loop drains it
+    EXPECT_THROW(OVInkey(), MarkJump);
+    ConsoleSettling = 1;               // start-up: no prompt loop to go to
+    EXPECT_EQ(OVInkey(), 3);
+    ConsoleSettling = 0;
+    OVAbort = 0;
+  });
+}
+
+TEST(UsbConsole, GetcharTurnsCarriageReturnIntoLineFeedOnly) {
+  TestUsbPort port;
+  OnConsole(port, [&] {
+    AdvanceMs(5);
+    port.toDevice = std::string("\r\x7f\xc8z", 4);
+    EXPECT_EQ(OVgetchar(), '\n');
+    EXPECT_EQ((unsigned char)OVgetchar(), 0x7f);
+    EXPECT_EQ((unsigned char)OVgetchar(), 0xc8);
+    EXPECT_EQ(OVgetchar(), 'z');
+    EXPECT_EQ(OVInkey(), -1);
+  });
+}
+
+TEST(UsbConsole, AFullRingDropsTheNewByte) {
+  OnBoard([] {
+    ConsoleReset();
+    for (int i = 0; i < 300; i++) InpQueuePut((unsigned char)(i & 0x7f));
+    EXPECT_EQ(Queued().size(), 255u);
+    EXPECT_EQ(OVInkey(), 0);   // the oldest is still first
+  });
+}
+
+TEST(UsbConsole, AHostThatStopsReadingCostsOneBoundedWait) {
+  TestUsbPort port;
+  OnConsole(port, [&] {
+    AdvanceMs(5);
+    IEC0CLR = 1u << IRQ_T1;   // the service never empties the buffer
+    USB_NbrCharsInTxBuf = USB_TX_SIZE;
+    USBPutchar('x');
+    EXPECT_EQ(DelayCnt, 57000);
+    EXPECT_EQ(USB_NbrCharsInTxBuf, USB_TX_SIZE);   // dropped
+    uint64_t before = BoardNow();
+    USBPutchar('y');
+    EXPECT_EQ(BoardNow(), before);   // no second wait until a byte is stored
+    IEC0SET = 1u << IRQ_T1;
+    AdvanceMs(1);
+    USBPutchar('z');
+    EXPECT_EQ(DelayCnt, 0);
+  });
+}

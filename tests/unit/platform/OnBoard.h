@@ -1,0 +1,36 @@
+// Runs a test body as the board's firmware, on the manual clock, so it can
+// program registers, move time by exact amounts and see the handlers run.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include "Board.h"
+#include "Clock.h"
+
+// The PC end of the USB cable for a test: bytes to type, bytes received.
+struct TestUsbPort : UsbHostPort {
+  std::string toDevice, fromDevice;
+  int waits = 0;
+  int ReadByte() override {
+    if (toDevice.empty()) return -1;
+    int b = (unsigned char)toDevice[0];
+    toDevice.erase(0, 1);
+    return b;
+  }
+  void Write(const uint8_t *d, size_t n) override { fromDevice.append((const char *)d, n); }
+  bool HasInput() override { return !toDevice.empty(); }
+  void DeviceWaitsForKey() override { waits++; }
+};
+
+inline std::function<void()> g_on_board_body;
+
+// Powers a board with the given options (manual clock) and runs body as its
+// firmware; returns when body returns.
+inline void OnBoard(std::function<void()> body, BoardOptions opts = {}) {
+  opts.clock = ClockMode::Manual;
+  g_on_board_body = std::move(body);
+  BoardRun(opts, [] { g_on_board_body(); });
+}
+
+inline void AdvanceMs(uint64_t ms) { BoardAdvance(ms * COUNTS_PER_MS); }
+inline void AdvanceUs(uint64_t us) { BoardAdvance(us * COUNTS_PER_US); }
