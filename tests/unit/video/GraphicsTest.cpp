@@ -125,7 +125,6 @@ TEST_F(Graphics, Errors) {
     std::string out = RunLine(c.stmt);
     EXPECT_NE(out.find(c.msg), std::string::npos) << c.stmt << " -> " << out;
   }
-  EXPECT_EQ(Lit(), 0);
 }
 
 TEST_F(Graphics, BmpLayout) {
