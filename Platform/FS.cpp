@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "BoardInternal.h"
 #include "FSNames.h"
+#include "Ports.h"
 
 struct FSFILE {
   bool used;
@@ -37,7 +39,7 @@ struct Card {
   std::string dir = "card";
   bool present = true;
   bool protect = false;
-  bool attached = false;
+  bool attached = false;       // set by FSAttachCard; otherwise the board's options and pins
   int rootfd = -1;             // the folder, while mounted
   int cwdfd = -1;
   std::vector<std::string> cwd;  // names below the root
@@ -57,6 +59,9 @@ struct Card {
 };
 
 Card card;
+
+// The command-line program: the board's, unless a test attached its own.
+const std::string &StartupPath(void) { return card.attached ? card.startup : g_board_options.program; }
 
 int Fail(int code) {
   card.lasterror = code;
@@ -82,9 +87,13 @@ int ErrnoCode(int e, bool writing) {
   }
 }
 
+int MountCard(void);
+
+// A card in the socket is mounted on first use even if nobody asked, as
+// the driver would on the first access after a reset.
 bool Mounted(void) {
   if (card.rootfd >= 0 && card.cwdfd >= 0) return true;
-  Fail(CE_NOT_INIT);
+  if (MountCard()) return true;
   return false;
 }
 
@@ -231,29 +240,58 @@ bool FSAttachCard(const char *dir, bool present, bool write_protected) {
   card.dir = dir ? dir : "";
   card.present = present;
   card.protect = write_protected;
-  card.attached = true;
+  card.attached = dir != nullptr;
   struct stat st;
   return !present || (stat(card.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 bool FSAttachStartupFile(const char *path) {
+  card.attached = true;
   card.startup = path ? path : "";
   if (card.startup.empty()) return true;
   struct stat st;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool FSHasStartupFile(void) { return !card.startup.empty(); }
+bool FSHasStartupFile(void) { return !StartupPath().empty(); }
 
 void FSShutdown(void) { Unmount(); }
 
 // ---- the media -------------------------------------------------------------------------
 
-unsigned char MDD_SDSPI_MediaDetect(void) { return card.present ? 1 : 0; }
-unsigned char MDD_SDSPI_WriteProtectState(void) { return card.protect ? 1 : 0; }
+// The socket's switches: RD4 is pulled low by a card, RD5 is high when the
+// card's tab is set to protect it.
+unsigned char MDD_SDSPI_MediaDetect(void) {
+  if (card.attached) return card.present ? 1 : 0;
+  return PinLevel(PORT_D, 4) == 0 ? 1 : 0;
+}
+unsigned char MDD_SDSPI_WriteProtectState(void) {
+  if (card.attached) return card.protect ? 1 : 0;
+  return PinLevel(PORT_D, 5) == 1 ? 1 : 0;
+}
+
+// A reset or a switch-off writes out and closes whatever is open.
+static void FSBoardHooks(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  BoardAtPowerUp(FSShutdown);
+  BoardAtSwitchOff(FSShutdown);
+}
 
 int FSInit(void) {
   Unmount();
+  return MountCard();
+}
+
+namespace {
+int MountCard(void) {
+  if (!card.attached) {
+    FSBoardHooks();
+    card.dir = g_board_options.card_dir;
+    card.present = MDD_SDSPI_MediaDetect();
+    card.protect = MDD_SDSPI_WriteProtectState();
+  }
   if (!card.present) return Fail(CE_NOT_PRESENT), 0;
   card.rootfd = open(card.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (card.rootfd < 0) return Fail(CE_NOT_FORMATTED), 0;
@@ -265,6 +303,7 @@ int FSInit(void) {
   Good();
   return 1;
 }
+}  // namespace
 
 int FSerror(void) { return card.lasterror; }
 
@@ -300,8 +339,8 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
 
   int dirfd = -1, fd = -1;
   std::string name;
-  if (rd && !card.startup.empty() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
-    fd = open(card.startup.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (rd && FSHasStartupFile() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
+    fd = open(StartupPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(CE_FILE_NOT_FOUND), nullptr;
     name = STARTUP_FILE_NAME;
   } else {
@@ -561,9 +600,9 @@ int FindFirst(const char *fileName, unsigned int attr, SearchRec *rec) {
   rec->searchattr = attr;
   card.found.clear();
   if (!Mounted()) return -1;
-  if (!card.startup.empty() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
+  if (FSHasStartupFile() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
     struct stat st;
-    if (stat(card.startup.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (stat(StartupPath().c_str(), &st) == 0 && S_ISREG(st.st_mode))
       card.found.push_back({STARTUP_FILE_NAME, ATTR_READ_ONLY | ATTR_ARCHIVE, (unsigned long)st.st_size, FatStamp(st.st_mtime)});
     rec->entry = 0;
     return NextMatch(rec);

@@ -68,9 +68,11 @@ int SetClockVars(unsigned int year, unsigned char month, unsigned char day,
                  unsigned char hour, unsigned char minute, unsigned char second);
 
 // ---- the PC side ----------------------------------------------------------------------
-// The board plugs the card in at power-up: the folder, whether a card is in
-// the socket and the write-protect switch. Returns false if the folder cannot
-// be used (the card then reads as not formatted).
+// Without these the card follows the board: its options (folder, program)
+// and the socket's switches on RD4 and RD5. A test plugs in its own card:
+// the folder, whether a card is in the socket and the write-protect switch;
+// a null dir goes back to the board's. Returns false if the folder cannot be
+// used (the card then reads as not formatted).
 bool FSAttachCard(const char *dir, bool present, bool write_protected);
 // A program given on the command line: readable as STARTUP_FILE_NAME, a name
 // no card entry can have, wherever the file lives. Null or "" removes it.
