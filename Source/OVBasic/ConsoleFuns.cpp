@@ -39,7 +39,7 @@ void fun_tab(void) {
 // Lines kept within the 50 columns of the composite screen.
 static const char CopyrightNotice[] =
     "Ondravel BASIC Version " VERSION "\r\n"
-    "Copyright (c) 2026 the Ondravel developers.\r\n"
+    "Copyright 2026 Tindale Labs\r\n"
     "\r\n"
     "This firmware is free software: you may use,\r\n"
     "copy, change and share it under the terms of\r\n"
