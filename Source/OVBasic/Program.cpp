@@ -47,7 +47,14 @@ char *llist(char *b, char *p) {
     if (c >= 0x80) {
       int idx = c - 0x80;
       if (cmdpos) {
-        if (idx < CommandTableSize - 1 && idx != C_LET) put(commandtbl[idx].name);
+        if (idx == C_LET) {
+          // LET lists as nothing, and so does one space after it: the line
+          // then reads back (the tokeniser drops the spaces after a line
+          // number) into the same bytes, so SAVE and LOAD keep it as it was.
+          if (p[1] == ' ') p++;
+        } else if (idx < CommandTableSize - 1) {
+          put(commandtbl[idx].name);
+        }
         cmdpos = false;
       } else {
         if (idx < TokenTableSize - 1) put(tokentbl[idx].name);
