@@ -187,10 +187,20 @@ void mergefile(char *fname) {
   OVfclose(1);
 }
 
+// Opens and closes a program file: true when it can be read.
+static bool ProgramFileOpens(char *name) {
+  CloseAllFiles();
+  OVfopen(name, "r", 1);
+  if (OVFilePtr[0] == nullptr) return false;
+  OVfclose(1);
+  return true;
+}
+
 void cmd_load(void) {
   char name[STRINGSIZE + 5];
-  char *s = getCstring(cmdline);
-  snprintf(name, sizeof name, "%s", s);
+  ProgramFileName(name, cmdline);
+  // A name that does not open leaves the program in memory alone.
+  if (!ProgramFileOpens(name)) return;
   ClearExternalIO();
   clearvars();
   clearstack();
@@ -225,10 +235,7 @@ void cmd_run(void) {
       ErrorThrow(5);
       return;
     }
-    CloseAllFiles();
-    OVfopen(name, "r", 1);
-    if (OVFilePtr[0] == nullptr) return;
-    OVfclose(1);
+    if (!ProgramFileOpens(name)) return;
     clearprog();
     mergefile(name);
     start = pmemory;

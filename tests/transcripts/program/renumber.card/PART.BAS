@@ -1,0 +1,2 @@
+15 PRINT "merged"
+100 GOTO 5
