@@ -87,6 +87,10 @@ struct s_inttbl {
   unsigned int lohi;
 };
 extern s_inttbl inttbl[NBRPINS + 1];
+// Bit i is set while inttbl[i] (a pin, 1..20) has a routine: whoever arms or
+// disarms a pin's interrupt keeps it right, so the poll after every
+// statement looks only at armed pins.
+extern unsigned int IntPinMask;
 int check_interrupt(void);
 
 // ---- file layer (OVBasic/Files.cpp) --------------------------------------------------------

@@ -34,6 +34,7 @@ int ExtInp(int pin, int *val) {
 
 void ClearExternalIO(void) {
   for (int i = 0; i <= NBRPINS; i++) inttbl[i].intp = nullptr;
+  IntPinMask = 0;
   InterruptReturn = nullptr;
   com1_interrupt = com2_interrupt = nullptr;
   I2C_Status = 0;

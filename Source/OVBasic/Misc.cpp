@@ -115,6 +115,8 @@ void cmd_pause(void) {
 
 // ---- program interrupts ----------------------------------------------------------------
 
+unsigned int IntPinMask;
+
 static int Divert(char *line) {
   InterruptReturn = nextstmt;
   InterruptReturnLine = CurrentLineNbr;
@@ -141,7 +143,8 @@ int check_interrupt(void) {
   if (com1_interrupt && SerialRxStatus(1) >= com1_ilevel) return Divert(com1_interrupt);
   if (com2_interrupt && SerialRxStatus(2) >= com2_ilevel) return Divert(com2_interrupt);
 
-  for (int i = 1; i <= NBRPINS; i++) {
+  for (unsigned int m = IntPinMask & ~1u; m; m &= m - 1) {
+    int i = __builtin_ctz(m);
     s_inttbl &t = inttbl[i];
     if (t.intp == nullptr) continue;
     int v = 0;

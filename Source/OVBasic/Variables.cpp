@@ -92,7 +92,7 @@ static void DropEntry(int i) {
 static void *FindSlow(char *p, int action, char **end, int *type);
 
 void *findvarref(char *p, int action, char **end, int *type) {
-  if (action == V_FIND && InProgramText(p)) {
+  if ((action == V_FIND || action == V_NOFIND_ERR) && InProgramText(p)) {
     VarCacheEntry &e = CacheSlot(p);
     if (e.p == p && e.pgen == ProgramGeneration && e.vgen == VarGeneration && vartbl[e.idx].type) {
       VarIndex = e.idx;

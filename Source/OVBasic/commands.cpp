@@ -338,15 +338,29 @@ void cmd_for(void) {
   }
 }
 
+// NEXT with one plain name, the common case, is looked up where it stands
+// in the program text (findvar remembers it there) instead of in a copy.
+static bool SingleName(const char *p) {
+  if (!IsNameStart(*p)) return false;
+  while (IsNameChar(*p)) p++;
+  if (*p == '$' || *p == '(') return false;
+  while (*p == ' ') p++;
+  return *p == 0 || *p == '\'';
+}
+
 void cmd_next(void) {
-  getargs(&cmdline, 40, ",");
   float *vars[20];
   int nvars = 0;
-  for (int i = 0; i < argc; i++) {
-    if (i & 1) {
-      if (*argv[i] != ',') error("Illegal character in variable");
-    } else {
-      vars[nvars++] = (float *)findvar(argv[i], V_NOFIND_ERR);
+  if (SingleName(cmdline)) {
+    vars[nvars++] = (float *)findvar(cmdline, V_NOFIND_ERR);
+  } else {
+    getargs(&cmdline, 40, ",");
+    for (int i = 0; i < argc; i++) {
+      if (i & 1) {
+        if (*argv[i] != ',') error("Illegal character in variable");
+      } else {
+        vars[nvars++] = (float *)findvar(argv[i], V_NOFIND_ERR);
+      }
     }
   }
 

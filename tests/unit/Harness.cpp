@@ -1,4 +1,5 @@
 #include "Harness.h"
+#include "UsbCdc.h"
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ static std::string ErrorLine(void) {
 }
 
 void HarnessReset(void) {
+  USBDeviceState = 0;   // no host: console output goes to the screen only, never waits
   HRes = 480;
   VRes = 432;
   OVcls();

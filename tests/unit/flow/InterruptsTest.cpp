@@ -34,6 +34,7 @@ TEST(Poll, SourcesInTheirOrder) {
   com1_ilevel = 0;
   inttbl[7] = {1, findline(500, 1), 0};   // armed falling; the pin reads 0
   inttbl[3] = {0, findline(600, 1), 1};   // armed rising; stays 0, never fires
+  IntPinMask = (1u << 7) | (1u << 3);     // as arming them does
   inttbl[0] = {0, findline(700, 1), 10};
   TickTimer = 11;
 
