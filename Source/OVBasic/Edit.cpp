@@ -22,14 +22,6 @@ static void EditCursor(bool insert, int colour) {
   }
 }
 
-// Wipes the cursor when the editor is left by an error or Ctrl-C.
-struct ShownCursor {
-  bool shown = false, insert = false;
-  void Show(bool ins) { insert = ins; EditCursor(insert, 1); shown = true; }
-  void Hide() { if (shown) EditCursor(insert, 0); shown = false; }
-  ~ShownCursor() { Hide(); }
-};
-
 // The line again from column 1, then up to where the cursor must stand.
 static void Redraw(int k, bool deleted) {
   OVputchar('\r');
@@ -80,13 +72,18 @@ void cmd_edit(void) {
   EditPrint(inpbuf, STRINGSIZE);
   OVputchar('\r');
 
-  ShownCursor cursor;
   bool insert = false;
   int count = 0;
   for (;;) {
-    cursor.Show(insert);
-    int c = EditKey();
-    cursor.Hide();
+    EditCursor(insert, 1);
+    int c;
+    try {
+      c = EditKey();
+    } catch (MarkJump &) {            // Ctrl-C: leave no cursor behind
+      EditCursor(insert, 0);
+      throw;
+    }
+    EditCursor(insert, 0);
     int len = (int)strlen(inpbuf);
     int i = OVCharPos - 1;
     if (i < 0) i = 0;
