@@ -38,17 +38,16 @@ class StdinPort : public UsbHostPort {
     if (reader.joinable()) reader.join();
   }
   int ReadByte() override {
+    if (!queued.load(std::memory_order_acquire)) return -1;   // the USB tick asks 50000 times a second
     std::lock_guard<std::mutex> lock(m);
     if (pending.empty()) return -1;
     int b = pending.front();
     pending.pop_front();
+    queued = pending.size();
     return b;
   }
   void Write(const uint8_t *data, size_t n) override { WriteAll(data, n); }
-  bool HasInput() override {
-    std::lock_guard<std::mutex> lock(m);
-    return !pending.empty();
-  }
+  bool HasInput() override { return queued.load(std::memory_order_acquire) != 0; }
 
  protected:
   // Reads stdin in slices so that the thread notices `stop`.
@@ -72,7 +71,8 @@ class StdinPort : public UsbHostPort {
     });
   }
   std::mutex m;
-  std::deque<uint8_t> pending;
+  std::deque<uint8_t> pending;   // guarded by m; `queued` mirrors its size
+  std::atomic<size_t> queued{0};
   std::atomic<bool> stop{false};
   std::thread reader;
 };
@@ -95,6 +95,7 @@ class TerminalPort : public StdinPort {
           }
           pending.push_back(b[i]);
         }
+        queued = pending.size();
       }
       BoardWake();
     });
@@ -135,6 +136,7 @@ class PipedPort : public StdinPort {
         if (!line.empty() && line.back() == '\r') line.pop_back();   // a file with CR LF ends
         for (char c : line) pending.push_back((uint8_t)c);
         pending.push_back('\r');
+        queued = pending.size();
       } else if (ended) {
         off = true;
       }

@@ -41,10 +41,15 @@ bool woken;
 
 std::atomic<bool> tickerRunning{false};
 std::thread ticker;
+// While the firmware sleeps nothing tests BoardDue, so the ticker rests too.
+std::atomic<bool> firmwareAsleep{false};
+std::mutex tickerMutex;
+std::condition_variable tickerCv;
 
 bool keyWaiting;          // the firmware has been finding no key since keyWaitSince
 uint64_t keyWaitSince;
-bool keyWaitTurn;         // the last turn was a key wait that found the host with nothing to type
+bool keyWaitTurn;         // the firmware's last word was that it waits for a key
+bool hostHasNothing;      // ... and the host, asked, had nothing to type
 
 std::vector<void (*)(void)> switchOffHooks, powerUpHooks;
 
@@ -53,6 +58,7 @@ std::atomic<int> screenH{0}, screenV{0};
 
 constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output drain first
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
+constexpr uint64_t kKeyWaitSlice = 4 * COUNTS_PER_MS;
 
 uint64_t Wall() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - origin).count();
@@ -74,9 +80,17 @@ void SleepUntil(uint64_t until) {
   uint64_t now = Target();
   if (until <= now) return;
   auto deadline = SteadyClock::now() + std::chrono::nanoseconds((until - now) * 25 / 2);
-  std::unique_lock<std::mutex> lock(idleMutex);
-  idleCv.wait_until(lock, deadline, [] { return woken || switchOff.load(); });
-  woken = false;
+  firmwareAsleep = true;
+  {
+    std::unique_lock<std::mutex> lock(idleMutex);
+    idleCv.wait_until(lock, deadline, [] { return woken || switchOff.load(); });
+    woken = false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(tickerMutex);
+    firmwareAsleep = false;
+  }
+  tickerCv.notify_one();
 }
 
 bool HostHasInput() { return g_board_options.usb && g_board_options.usb->HasInput(); }
@@ -85,8 +99,12 @@ void Idle(uint64_t floor) {
   CheckStop();
   ClockRunUntil(Target());
   CheckStop();
-  bool typingAwaited = keyWaitTurn && !HostHasInput() && switchOffAt == CLOCK_NEVER;
+  bool typingAwaited = keyWaitTurn && hostHasNothing && !HostHasInput() && switchOffAt == CLOCK_NEVER;
+  // Waiting for a person to type (typing wakes it at once): the late ticks
+  // catch up when it wakes, so a few milliseconds a turn are plenty.
+  if (keyWaitTurn && floor < kKeyWaitSlice) floor = kKeyWaitSlice;
   keyWaitTurn = false;
+  hostHasNothing = false;
   uint64_t next = ClockNextDue();
   if (g_board_options.clock == ClockMode::RealTime || typingAwaited || next == CLOCK_NEVER) {
     // Waiting on the wall clock: for the next event, but not in slices so
@@ -125,6 +143,7 @@ void PowerUpChip(uint32_t rcon) {
   for (auto fn : powerUpHooks) fn();
   keyWaiting = false;
   keyWaitTurn = false;
+  hostHasNothing = false;
 }
 
 void StartTicker() {
@@ -132,6 +151,11 @@ void StartTicker() {
   tickerRunning = true;
   ticker = std::thread([] {
     while (tickerRunning.load()) {
+      if (firmwareAsleep.load()) {
+        std::unique_lock<std::mutex> lock(tickerMutex);
+        tickerCv.wait_for(lock, std::chrono::milliseconds(100),
+                          [] { return !firmwareAsleep.load() || !tickerRunning.load(); });
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       BoardDue = true;
     }
@@ -140,7 +164,11 @@ void StartTicker() {
 
 void StopTicker() {
   if (!ticker.joinable()) return;
-  tickerRunning = false;
+  {
+    std::lock_guard<std::mutex> lock(tickerMutex);
+    tickerRunning = false;
+  }
+  tickerCv.notify_one();
   ticker.join();
 }
 
@@ -161,6 +189,7 @@ void BoardKeyWait(void) {
     keyWaiting = true;
     keyWaitSince = g_board_now;
   }
+  keyWaitTurn = true;
   UsbHostPort *port = g_board_options.usb;
   if (!port || HostHasInput() || switchOffAt != CLOCK_NEVER) return;
   if (Target() - keyWaitSince < kKeyWaitBeforeTyping) return;
@@ -171,7 +200,7 @@ void BoardKeyWait(void) {
     switchOff = false;
     switchOffAt = g_board_now + kDrainBeforeSwitchOff;
   }
-  keyWaitTurn = !HostHasInput();
+  hostHasNothing = !HostHasInput();
 }
 
 // The USB stack saw bytes arrive: the key wait is over.

@@ -53,20 +53,19 @@ constexpr uint32_t kIPC0 = 0xBF881090u;
 uint32_t cp0[32];
 bool warned[kVectorCount];
 
-int Priority(int vector) {
-  uint32_t ipc = SfrStored(kIPC0 + 0x10u * (uint32_t)(vector / 4));
-  return (int)((ipc >> IPC_PRIORITY_POS(vector)) & 7u);
-}
+// The controller's registers, held directly: dispatch runs on every event.
+uint32_t *ifs[3], *iec[3], *ipc[16];
+struct Mask {
+  uint32_t bits[3];
+};
+Mask requestMask[kVectorCount];
 
-int SubPriority(int vector) {
-  uint32_t ipc = SfrStored(kIPC0 + 0x10u * (uint32_t)(vector / 4));
-  return (int)((ipc >> IPC_SUBPRIORITY_POS(vector)) & 3u);
-}
+int Priority(int vector) { return (int)((*ipc[vector / 4] >> IPC_PRIORITY_POS(vector)) & 7u); }
+int SubPriority(int vector) { return (int)((*ipc[vector / 4] >> IPC_SUBPRIORITY_POS(vector)) & 3u); }
 
-bool Requesting(const Vector &v) {
-  for (int irq : v.irq)
-    if (irq >= 0 && IrqFlag(irq) && IrqEnabled(irq)) return true;
-  return false;
+bool Requesting(int i) {
+  const Mask &m = requestMask[i];
+  return (*ifs[0] & *iec[0] & m.bits[0]) | (*ifs[1] & *iec[1] & m.bits[1]) | (*ifs[2] & *iec[2] & m.bits[2]);
 }
 
 // A flag or an enable written by the firmware may make something pending.
@@ -82,17 +81,26 @@ void InterruptsReset(void) {
   for (int i = 0; i < 3; i++) {
     SfrAttach(kIFS[i], nullptr, FlagsWritten);
     SfrAttach(kIEC[i], nullptr, FlagsWritten);
+    ifs[i] = SfrCell(kIFS[i]);
+    iec[i] = SfrCell(kIEC[i]);
+  }
+  for (int i = 0; i < 13; i++) ipc[i] = SfrCell(kIPC0 + 0x10u * (uint32_t)i);
+  for (int i = 13; i < 16; i++) ipc[i] = ipc[12];
+  for (int v = 0; v < kVectorCount; v++) {
+    requestMask[v] = {};
+    for (int irq : kVectors[v].irq)
+      if (irq >= 0) requestMask[v].bits[irq / 32] |= 1u << (irq % 32);
   }
 }
 
-void IrqRaise(int irq) { SfrSetBits(kIFS[irq / 32], 1u << (irq % 32)); }
-bool IrqFlag(int irq) { return (SfrStored(kIFS[irq / 32]) >> (irq % 32)) & 1u; }
-bool IrqEnabled(int irq) { return (SfrStored(kIEC[irq / 32]) >> (irq % 32)) & 1u; }
+void IrqRaise(int irq) {
+  if (ifs[0]) *ifs[irq / 32] |= 1u << (irq % 32);   // nothing to raise before the first power-up
+}
+bool IrqFlag(int irq) { return (*ifs[irq / 32] >> (irq % 32)) & 1u; }
+bool IrqEnabled(int irq) { return (*iec[irq / 32] >> (irq % 32)) & 1u; }
 
 bool InterruptPending(void) {
-  for (int i = 0; i < 3; i++)
-    if (SfrStored(kIFS[i]) & SfrStored(kIEC[i])) return true;
-  return false;
+  return (*ifs[0] & *iec[0]) | (*ifs[1] & *iec[1]) | (*ifs[2] & *iec[2]);
 }
 
 void InterruptDispatch(void) {
@@ -101,7 +109,7 @@ void InterruptDispatch(void) {
   for (;;) {
     int best = -1, bestPri = 0, bestSub = -1;
     for (int i = 0; i < kVectorCount; i++) {
-      if (served[i] || !Requesting(kVectors[i])) continue;
+      if (served[i] || !Requesting(i)) continue;
       int p = Priority(kVectors[i].vector), s = SubPriority(kVectors[i].vector);
       if (p > bestPri || (p == bestPri && p > 0 && s > bestSub)) best = i, bestPri = p, bestSub = s;
     }
@@ -114,7 +122,7 @@ void InterruptDispatch(void) {
       if (!warned[best]) fprintf(stderr, "ondravel: %s enabled but not built; masked\n", v.name);
       warned[best] = true;
       for (int irq : v.irq)
-        if (irq >= 0) SfrClearBits(kIEC[irq / 32], 1u << (irq % 32));
+        if (irq >= 0) *iec[irq / 32] &= ~(1u << (irq % 32));
       continue;
     }
     v.handler();

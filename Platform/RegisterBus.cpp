@@ -2,7 +2,6 @@
 #include "RegisterBus.h"
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include "Board.h"
 
 alignas(8) uint8_t DataRAM[RAM_SIZE];
@@ -18,31 +17,33 @@ struct Register {
 };
 
 constexpr uint32_t kSlots = (SFR_END - SFR_BASE) >> 4;
+#define OV_SFR_COUNT_ROW(name, addr, reset) +1
+constexpr int kRegisters = 0 OV_SFR_LIST(OV_SFR_COUNT_ROW);
+#undef OV_SFR_COUNT_ROW
 
+// Built before main; the models attach their hooks when the board powers up.
 struct Table {
-  std::vector<Register> regs;
-  std::vector<uint16_t> slot;   // (addr - SFR_BASE) >> 4 -> index + 1, 0 for none
-  Table() : slot(kSlots, 0) {
+  Register regs[kRegisters];
+  uint16_t slot[kSlots];   // (addr - SFR_BASE) >> 4 -> index + 1, 0 for none
+  int n = 0;
+  Table() : regs{}, slot{} {
 #define OV_SFR_ROW(name, addr, reset) Add(addr, reset);
     OV_SFR_LIST(OV_SFR_ROW)
 #undef OV_SFR_ROW
   }
   void Add(uint32_t addr, uint32_t reset) {
-    regs.push_back({addr, reset, reset, nullptr, nullptr});
-    slot[(addr - SFR_BASE) >> 4] = (uint16_t)regs.size();
+    regs[n++] = {addr, reset, reset, nullptr, nullptr};
+    slot[(addr - SFR_BASE) >> 4] = (uint16_t)n;
   }
 };
 
-Table &T() {
-  static Table t;
-  return t;
-}
+Table table;
 
 // The register whose 16-byte group holds addr, or null.
 Register *Find(uint32_t addr) {
   if (addr < SFR_BASE || addr >= SFR_END) return nullptr;
-  uint16_t i = T().slot[(addr - SFR_BASE) >> 4];
-  return i ? &T().regs[i - 1] : nullptr;
+  uint16_t i = table.slot[(addr - SFR_BASE) >> 4];
+  return i ? &table.regs[i - 1] : nullptr;
 }
 
 Register &Must(uint32_t addr) {
@@ -79,12 +80,13 @@ bool SfrExists(uint32_t addr) {
 }
 
 uint32_t SfrStored(uint32_t addr) { return Must(addr).value; }
+uint32_t *SfrCell(uint32_t addr) { return &Must(addr).value; }
 void SfrStore(uint32_t addr, uint32_t value) { Must(addr).value = value; }
 void SfrSetBits(uint32_t addr, uint32_t bits) { Must(addr).value |= bits; }
 void SfrClearBits(uint32_t addr, uint32_t bits) { Must(addr).value &= ~bits; }
 
 void SfrResetAll(void) {
-  for (Register &r : T().regs) r.value = r.reset;
+  for (Register &r : table.regs) r.value = r.reset;
 }
 
 uint32_t SfrRead(uint32_t addr) {
