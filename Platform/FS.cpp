@@ -257,6 +257,8 @@ bool FSHasStartupFile(void) { return !StartupPath().empty(); }
 
 void FSShutdown(void) { Unmount(); }
 
+bool FSIsMounted(void) { return card.rootfd >= 0 && card.cwdfd >= 0; }
+
 // ---- the media -------------------------------------------------------------------------
 
 // The socket's switches: RD4 is pulled low by a card, RD5 is high when the

@@ -79,5 +79,8 @@ bool FSAttachCard(const char *dir, bool present, bool write_protected);
 #define STARTUP_FILE_NAME ":START.BAS"
 bool FSAttachStartupFile(const char *path);
 bool FSHasStartupFile(void);
+// Whether the card is mounted now: a reset or switch-off unmounts it, and a
+// card that is not mounted has no open files.
+bool FSIsMounted(void);
 // Power off: every open file written out and closed. Also run at exit.
 void FSShutdown(void);

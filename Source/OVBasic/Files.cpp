@@ -69,7 +69,9 @@ static void SetClock(void) {
 
 int InitSDCard(void) {
   ErrorThrow(0);
-  if (!SDCardRemoved) return 1;
+  // A reset unmounts the card as surely as pulling it out: either way the
+  // old handles are gone.
+  if (!SDCardRemoved && FSIsMounted()) return 1;
   // Old handles died with the card; port bindings are dropped with them.
   for (int i = 0; i < MAXOPENFILES; i++) OVFilePtr[i] = nullptr;
   if (!MDD_SDSPI_MediaDetect()) {

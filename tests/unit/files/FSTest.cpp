@@ -123,6 +123,18 @@ TEST_F(FSTest, DataComesBackByteForByte) {
   FSfclose(f);
 }
 
+TEST_F(FSTest, WrittenFilesTakeTheClock) {
+  EXPECT_EQ(SetClockVars(2025, 6, 15, 10, 20, 30), 0);
+  Put("STAMP.TXT", "x");
+  struct stat st;
+  ASSERT_EQ(stat((root + "/STAMP.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1749982830);   // 2025-06-15 10:20:30
+  SearchRec r;
+  ASSERT_EQ(FindFirst("STAMP.TXT", 0x37, &r), 0);
+  EXPECT_EQ(r.timestamp, ((45ul << 9 | 6 << 5 | 15) << 16) | (10 << 11 | 20 << 5 | 15));
+  EXPECT_EQ(SetClockVars(2025, 13, 1, 0, 0, 0), -1);
+}
+
 TEST_F(FSTest, SwitchOffWritesWhatIsBuffered) {
   FSFILE *f = FSfopen("LOG.TXT", "w");
   ASSERT_NE(f, nullptr);

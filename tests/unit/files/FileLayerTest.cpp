@@ -189,6 +189,9 @@ TEST_F(FileLayer, RemountAfterTheCardWasPulled) {
   EXPECT_EQ(Cmd("OPEN \"F.TXT\" FOR OUTPUT AS #1"), "");
   SDCardRemoved = 1;   // as the tick sees the card-detect switch
   EXPECT_EQ(Cmd("CLOSE #1"), "Error: File number is not open");
+  EXPECT_EQ(Cmd("OPEN \"F.TXT\" FOR OUTPUT AS #1"), "");
+  FSShutdown();        // a reset: the card is unmounted under the program
+  EXPECT_EQ(Cmd("CLOSE #1"), "Error: File number is not open");
   FSAttachCard(dir.c_str(), false, false);
   SDCardRemoved = 1;
   EXPECT_EQ(Cmd("OPEN \"F.TXT\" FOR OUTPUT AS #1"), "Error: SD card not found");
