@@ -1,0 +1,129 @@
+// The window: the monitor shows the frame buffer at the display's refresh,
+// the PC keyboard is the PS/2 keyboard, and closing the window switches the
+// machine off. It runs on its own thread and only reads the frame buffer
+// (without locking, as the monitor reads it on the board), so it never
+// slows the firmware.
+#ifdef OV_HAVE_SDL2
+#include <SDL.h>
+#include <atomic>
+#include <cstdio>
+#include <future>
+#include <thread>
+#include <vector>
+#include "Board.h"
+#include "Ps2Keyboard.h"
+#include "Window.h"
+
+namespace {
+
+std::thread windowThread;
+std::atomic<bool> stopping{false};
+
+struct Sdl {
+  SDL_Window *window = nullptr;
+  SDL_Renderer *renderer = nullptr;
+  SDL_Texture *texture = nullptr;
+  int texW = 0, texH = 0;
+};
+
+bool Open(Sdl &s, bool composite) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    fprintf(stderr, "ondravel: %s\n", SDL_GetError());
+    return false;
+  }
+  int w = composite ? 304 : 480, h = composite ? 216 : 432, scale = composite ? 3 : 2;
+  s.window = SDL_CreateWindow("Ondravel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale, h * scale,
+                              SDL_WINDOW_RESIZABLE);
+  if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (s.window && !s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!s.renderer) {
+    fprintf(stderr, "ondravel: %s\n", SDL_GetError());
+    if (s.window) SDL_DestroyWindow(s.window);
+    SDL_Quit();
+    return false;
+  }
+  SDL_RenderSetLogicalSize(s.renderer, w, h);
+  SDL_RenderSetIntegerScale(s.renderer, SDL_TRUE);
+  return true;
+}
+
+void Close(Sdl &s) {
+  if (s.texture) SDL_DestroyTexture(s.texture);
+  SDL_DestroyRenderer(s.renderer);
+  SDL_DestroyWindow(s.window);
+  SDL_Quit();
+}
+
+// One frame: the first hres x vres pixels of the 15-word rows, white on black.
+void Show(Sdl &s, std::vector<uint32_t> &pixels) {
+  const uint32_t *frame;
+  int hres, vres;
+  if (!BoardScreen(&frame, &hres, &vres)) {
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderPresent(s.renderer);
+    return;
+  }
+  if (hres != s.texW || vres != s.texH) {
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, hres, vres);
+    s.texW = hres;
+    s.texH = vres;
+    SDL_RenderSetLogicalSize(s.renderer, hres, vres);
+  }
+  pixels.resize((size_t)hres * vres);
+  for (int y = 0; y < vres; y++) {
+    const uint32_t *row = frame + y * 15;
+    for (int x = 0; x < hres; x++)
+      pixels[(size_t)y * hres + x] = (row[x >> 5] >> (31 - (x & 31)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+  }
+  SDL_UpdateTexture(s.texture, nullptr, pixels.data(), hres * 4);
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(s.renderer);
+  SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+  SDL_RenderPresent(s.renderer);
+}
+
+void Run(bool composite, std::promise<bool> opened) {
+  Sdl s;
+  bool ok = Open(s, composite);
+  opened.set_value(ok);
+  if (!ok) return;
+  std::vector<uint32_t> pixels;
+  while (!stopping.load()) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) BoardSwitchOff();
+      if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
+        Ps2KeyboardKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);   // auto-repeat sends makes again
+    }
+    Uint32 start = SDL_GetTicks();
+    Show(s, pixels);
+    Uint32 spent = SDL_GetTicks() - start;
+    if (spent < 15) SDL_Delay(16 - spent);   // no vsync on this display: about 60 frames a second
+  }
+  Close(s);
+}
+
+}  // namespace
+
+bool WindowStart(BoardOptions &opts) {
+  std::promise<bool> opened;
+  std::future<bool> result = opened.get_future();
+  stopping = false;
+  windowThread = std::thread(Run, opts.composite, std::move(opened));
+  if (!result.get()) {
+    windowThread.join();
+    return false;
+  }
+  Ps2KeyboardAttach();
+  return true;
+}
+
+void WindowStop(void) {
+  if (!windowThread.joinable()) return;
+  stopping = true;
+  windowThread.join();
+}
+
+#endif
