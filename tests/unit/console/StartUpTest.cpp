@@ -1,0 +1,62 @@
+// The whole start-up on the manual clock: the settle discards what is typed
+// during the first second, the banner goes out, the first typed byte replays
+// it, and a trapped exception comes back as the report without AUTORUN.
+#include <gtest/gtest.h>
+#include "Chip.h"
+#include "Ondravel.h"
+#include "platform/OnBoard.h"
+
+namespace {
+
+// Types its lines one per wait for a key, then switches the machine off.
+struct ScriptPort : TestUsbPort {
+  std::vector<std::string> lines;
+  void DeviceWaitsForKey() override {
+    if (!toDevice.empty()) return;
+    if (lines.empty()) {
+      BoardSwitchOff();
+      return;
+    }
+    toDevice = lines.front() + "\r";
+    lines.erase(lines.begin());
+  }
+};
+
+std::string Boot(ScriptPort &port) {
+  BoardOptions o;
+  o.clock = ClockMode::Manual;
+  o.card_present = false;
+  o.usb = &port;
+  BoardRun(o, firmware_main);
+  std::string s;
+  for (char c : port.fromDevice)
+    if (c != '\r') s += c;
+  return s;
+}
+
+const std::string kBanner = "Ondravel BASIC Version 2.5Y\nCopyright 2026 Tindale Labs\n";
+
+}  // namespace
+
+TEST(StartUp, TypedDuringTheSettleIsDiscarded) {
+  ScriptPort port;
+  port.toDevice = "PRINT 99\r";   // typed at once: arrives while the machine settles
+  port.lines = {"PRINT 5"};
+  EXPECT_EQ(Boot(port), kBanner + "\n> " + kBanner + "PRINT 5\n 5\n> ");
+  EXPECT_GE(mSecTimer, 1000u);
+}
+
+TEST(StartUp, ExceptionReportThenTheBannerOnFirstInput) {
+  ScriptPort port;
+  port.lines = {"POKE &H1234, 0, 1", "PRINT 7"};
+  std::string out = Boot(port);
+  std::string report =
+      "Exception code 7 at 0x9D00A1B8\nAn internal error was trapped (sorry).\n"
+      "Are you using the PEEK or POKE commands?\n\n> ";
+  // The POKE's echo may still sit in the transmit buffer when the reset hits.
+  std::string tail = report + kBanner + "PRINT 7\n 7\n> ";
+  EXPECT_EQ(out.rfind(kBanner + "\n> " + kBanner, 0), 0u) << out;
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+  EXPECT_EQ(Autorun, 0);
+}
