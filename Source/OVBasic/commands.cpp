@@ -8,6 +8,7 @@
 // and interrupts then see the line that is really running.
 #include <cstring>
 #include "Ondravel.h"
+#include "ArgsMemo.h"
 #include "ProgramScan.h"
 
 s_forstack forstack[MAXFORLOOPS];
@@ -155,14 +156,16 @@ void cmd_return(void) {
 
 void cmd_on(void) {
   const char delim[] = {TKN(T_GOTO), TKN(T_GOSUB), ',', 0};
-  getargs(&cmdline, 99, delim);
-  if (argc < 3 || !(argc & 1) || (*argv[1] != TKN(T_GOTO) && *argv[1] != TKN(T_GOSUB)))
+  ArgList own;
+  const ArgList &a = SplitArgs(cmdline, 99, delim, own);
+  int argc = a.argc;
+  if (argc < 3 || !(argc & 1) || (*a.argv[1] != TKN(T_GOTO) && *a.argv[1] != TKN(T_GOSUB)))
     error("Invalid syntax");
-  int n = getinteger(argv[0]);
+  int n = getinteger(a.raw[0]);
   if (n < 0 || n > 255) error("Number out of range");
   if (n == 0 || n > (argc - 1) / 2) return;
-  int line = getinteger(argv[n * 2]);
-  if (*argv[1] == TKN(T_GOSUB)) PushGosub();
+  int line = getinteger(a.raw[n * 2]);
+  if (*a.argv[1] == TKN(T_GOSUB)) PushGosub();
   nextstmt = FindLineCached(line);
 }
 
@@ -216,26 +219,28 @@ void cmd_if(void) {
   bool elseif = false;
   for (;;) {
     char delim[] = {TKN(T_THEN), TKN(T_ELSE), 0};
-    char *text = cmdline;
-    getargs(&text, 20, delim);
+    ArgList own;
+    const ArgList *a = &SplitArgs(cmdline, 20, delim, own);
     char thentkn = TKN(T_THEN);
-    if (argc < 2 || *argv[1] != thentkn) {
+    if (a->argc < 2 || *a->argv[1] != thentkn) {
       delim[0] = thentkn = TKN(T_GOTO);
-      makeargs(&text, 20, argbuf, argv, &argc, delim);
-      if (argc < 2 || *argv[1] != thentkn) error("IF without THEN");
+      a = &SplitArgs(cmdline, 20, delim, own);
+      if (a->argc < 2 || *a->argv[1] != thentkn) error("IF without THEN");
     }
+    char *const *argv = a->argv;
+    int argc = a->argc;
     if (elseif && argc > 2) error("Unexpected text");
     if (argc > 2 && *argv[2] == TKN(C_IF)) argc = 3;
     else if (argc > 4 && *argv[4] == TKN(C_IF)) argc = 5;
     if (argc == 4 || (argc == 5 && *argv[3] != TKN(T_ELSE)) || argc > 5) error("Invalid syntax");
 
     if (argc > 2) {
-      if (getnumber(argv[0]) != 0) {
-        if (*argv[2] >= '0' && *argv[2] <= '9') nextstmt = FindLineCached(getinteger(argv[2]));
+      if (getnumber(a->raw[0]) != 0) {
+        if (*argv[2] >= '0' && *argv[2] <= '9') nextstmt = FindLineCached(getinteger(a->raw[2]));
         else if (argc == 5) execute_one_command(argv[2]);
         else nextstmt = AfterToken(cmdline, thentkn);
       } else if (argc == 5) {
-        if (*argv[4] >= '0' && *argv[4] <= '9') nextstmt = FindLineCached(getinteger(argv[4]));
+        if (*argv[4] >= '0' && *argv[4] <= '9') nextstmt = FindLineCached(getinteger(a->raw[4]));
         else nextstmt = AfterToken(AfterToken(cmdline, thentkn), TKN(T_ELSE));
       } else {
         nextstmt = NextProgramLine(cmdline);
@@ -244,7 +249,7 @@ void cmd_if(void) {
     }
 
     // A block IF (or an ELSEIF reached by the scan below).
-    if (getnumber(argv[0]) != 0) return;
+    if (getnumber(a->raw[0]) != 0) return;
     int line;
     char *s = ScanBlockCached(nextstmt, true, &line);
     CurrentLineNbr = line;
@@ -296,17 +301,18 @@ static char *ScanNext(char *from, const char *var, int len, char **start, int *l
 
 void cmd_for(void) {
   const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
-  getargs(&cmdline, 7, delim);
-  if ((argc != 5 && argc != 7) || *argv[1] != TKN(T_EQUAL) || *argv[3] != TKN(T_TO))
+  ArgList own;
+  const ArgList &a = SplitArgs(cmdline, 7, delim, own);
+  int argc = a.argc;
+  if ((argc != 5 && argc != 7) || *a.argv[1] != TKN(T_EQUAL) || *a.argv[3] != TKN(T_TO))
     error("FOR with misplaced = or TO");
-  if (argc == 7 && *argv[5] != TKN(T_STEP)) error("Invalid syntax");
+  if (argc == 7 && *a.argv[5] != TKN(T_STEP)) error("Invalid syntax");
 
-  char *name = argv[0];
-  if (*name == ' ') name++;
+  // The copy has no spaces left to trim; the name is looked up where it stands.
+  const char *name = a.argv[0];
   int len = (int)strlen(name);
-  while (len > 0 && name[len - 1] == ' ') name[--len] = 0;
-  float *var = (float *)findvar(name, V_FIND);
-  if (vartype(name) != 1) error("Numeric variable required");
+  float *var = (float *)findvar(a.raw[0], V_FIND);
+  if (vartype(a.raw[0]) != 1) error("Numeric variable required");
 
   for (int i = 0; i < forindex; i++)
     if (forstack[i].var == var) {
@@ -317,9 +323,9 @@ void cmd_for(void) {
 
   s_forstack &f = forstack[forindex];
   f.var = var;
-  float start = *var = getnumber(argv[2]);
-  f.tovalue = getnumber(argv[4]);
-  f.stepvalue = argc == 7 ? getnumber(argv[6]) : 1;
+  float start = *var = getnumber(a.raw[2]);
+  f.tovalue = getnumber(a.raw[4]);
+  f.stepvalue = argc == 7 ? getnumber(a.raw[6]) : 1;
   f.forptr = nextstmt;
   ForLine[forindex] = CurrentLineNbr;
 
@@ -354,12 +360,13 @@ void cmd_next(void) {
   if (SingleName(cmdline)) {
     vars[nvars++] = (float *)findvar(cmdline, V_NOFIND_ERR);
   } else {
-    getargs(&cmdline, 40, ",");
-    for (int i = 0; i < argc; i++) {
+    ArgList own;
+    const ArgList &a = SplitArgs(cmdline, 40, ",", own);
+    for (int i = 0; i < a.argc; i++) {
       if (i & 1) {
-        if (*argv[i] != ',') error("Illegal character in variable");
+        if (*a.argv[i] != ',') error("Illegal character in variable");
       } else {
-        vars[nvars++] = (float *)findvar(argv[i], V_NOFIND_ERR);
+        vars[nvars++] = (float *)findvar(a.raw[i], V_NOFIND_ERR);
       }
     }
   }

@@ -1,0 +1,83 @@
+// The memo of split statements: direct-mapped by the text's position, each
+// slot stamped with the program's edit count and size when it was made.
+#include <cstdint>
+#include <cstring>
+#include "ArgsMemo.h"
+
+namespace {
+
+struct Memo {
+  unsigned stamp;
+  int size;
+  char *text;
+  int maxargs;
+  char delim[8];
+  ArgList args;
+};
+
+Memo Memos[128];
+
+inline bool InProgram(const char *p) { return p >= pmemory && p < pmemory + psize; }
+
+bool IsDelimItem(const char *item, const char *delim) {
+  return item[0] && item[1] == 0 && strchr(delim, item[0]) != nullptr;
+}
+
+// Walks the program text beside the items: the copy of a value item is its
+// text with the spaces outside brackets and quotes taken out, so a copy that
+// needed none taken out can be evaluated where it stands.
+void FindRaw(char *text, const char *delim, ArgList &a) {
+  char *r = text;
+  bool lost = false;
+  for (int i = 0; i < a.argc; i++) {
+    a.raw[i] = a.argv[i];
+    if (lost) continue;
+    while (*r == ' ') r++;
+    if (IsDelimItem(a.argv[i], delim)) {
+      if (*r != a.argv[i][0]) lost = true;
+      else r++;
+      continue;
+    }
+    char *start = r;
+    bool same = true;
+    for (const char *c = a.argv[i]; *c && !lost; c++) {
+      while (*r == ' ' && *c != ' ') {
+        r++;
+        same = false;
+      }
+      if (*r != *c) lost = true;
+      else r++;
+    }
+    if (!lost && same) a.raw[i] = start;
+  }
+}
+
+void Split(char *text, int maxargs, const char *delim, ArgList &a) {
+  char *p = text;
+  makeargs(&p, maxargs < MAXMEMOARGS ? maxargs : MAXMEMOARGS, a.buf, a.argv, &a.argc, delim);
+}
+
+}  // namespace
+
+const ArgList &SplitArgs(char *text, int maxargs, const char *delim, ArgList &own) {
+  size_t nd = strlen(delim);
+  if (!InProgram(text) || nd >= sizeof(Memos[0].delim)) {
+    Split(text, maxargs, delim, own);
+    for (int i = 0; i < own.argc; i++) own.raw[i] = own.argv[i];
+    return own;
+  }
+  uintptr_t h = ((uintptr_t)(text - pmemory) ^ ((uintptr_t)(unsigned char)delim[0] << 16)) * 2654435761u;
+  Memo &m = Memos[(h >> 9) & 127];
+  if (m.text == text && m.stamp == ProgramGeneration && m.size == psize && m.maxargs == maxargs &&
+      strcmp(m.delim, delim) == 0)
+    return m.args;
+  m.text = nullptr;   // a split that fails leaves no memo behind
+  Split(text, maxargs, delim, m.args);
+  FindRaw(text, delim, m.args);
+  m.stamp = ProgramGeneration;
+  m.size = psize;
+  m.maxargs = maxargs;
+  memcpy(m.delim, delim, nd + 1);
+  m.text = text;
+  return m.args;
+}
