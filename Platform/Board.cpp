@@ -59,6 +59,7 @@ std::atomic<int> screenH{0}, screenV{0};
 constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output drain first
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
 constexpr uint64_t kKeyWaitSlice = 4 * COUNTS_PER_MS;
+constexpr uint64_t kStatementTime = 100 * COUNTS_PER_US;
 
 uint64_t Wall() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - origin).count();
@@ -270,6 +271,10 @@ void BoardAtPowerUp(void (*fn)(void)) {
 
 void RaiseBusError(uint32_t addr, bool store) {
   (void)addr;
+  // The chip spends far longer interpreting a statement than the model does;
+  // let its USB ticks of that time run, so what was echoed before the fault
+  // has gone out (the reset loses the transmit buffers).
+  BoardAdvance(kStatementTime);
   uint32_t cause = CP0Read(CP0_CAUSE) & ~CAUSE_EXCCODE_MASK;
   CP0Write(CP0_CAUSE, cause | (EXCCODE_DBE << CAUSE_EXCCODE_POS));
   // Where PEEK's load and POKE's store sit in the firmware image.

@@ -53,10 +53,6 @@ TEST(StartUp, ExceptionReportThenTheBannerOnFirstInput) {
   std::string report =
       "Exception code 7 at 0x9D00A1B8\nAn internal error was trapped (sorry).\n"
       "Are you using the PEEK or POKE commands?\n\n> ";
-  // The POKE's echo may still sit in the transmit buffer when the reset hits.
-  std::string tail = report + kBanner + "PRINT 7\n 7\n> ";
-  EXPECT_EQ(out.rfind(kBanner + "\n> " + kBanner, 0), 0u) << out;
-  ASSERT_GE(out.size(), tail.size());
-  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+  EXPECT_EQ(out, kBanner + "\n> " + kBanner + "POKE &H1234, 0, 1\n" + report + kBanner + "PRINT 7\n 7\n> ");
   EXPECT_EQ(Autorun, 0);
 }
