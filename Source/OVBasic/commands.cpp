@@ -134,17 +134,31 @@ int LineOfPosition(char *p) {
 
 // ---- GOTO, GOSUB, RETURN, ON -----------------------------------------------------
 
+// A line number written as plain digits is read without the evaluator; it
+// gives what getinteger would. Anything else goes to the evaluator.
+static int LineArg(char *text) {
+  char *p = text;
+  int n = 0, digits = 0;
+  while (*p >= '0' && *p <= '9' && digits < 6) n = n * 10 + (*p++ - '0'), digits++;
+  while (*p == ' ') p++;
+  unsigned char c = (unsigned char)*p;
+  bool ends = c == 0 || c == ',' || c == '\'' ||
+              (c >= 0x80 && (int)(c - 0x80) < TokenTableSize - 1 && !(tokentbl[c - 0x80].type & KW_OPERATOR));
+  if (digits == 0 || digits > 5 || !ends) return getinteger(text);
+  return n;
+}
+
 static void PushGosub(void) {
   if (gosubindex > MAXGOSUB - 1) error("Too many nested GOSUB");
   GosubLine[gosubindex] = CurrentLineNbr;
   gosubstack[gosubindex++] = nextstmt;
 }
 
-void cmd_goto(void) { nextstmt = FindLineCached(getinteger(cmdline)); }
+void cmd_goto(void) { nextstmt = FindLineCached(LineArg(cmdline)); }
 
 void cmd_gosub(void) {
   PushGosub();
-  nextstmt = FindLineCached(getinteger(cmdline));
+  nextstmt = FindLineCached(LineArg(cmdline));
 }
 
 void cmd_return(void) {
@@ -164,7 +178,7 @@ void cmd_on(void) {
   int n = getinteger(a.raw[0]);
   if (n < 0 || n > 255) error("Number out of range");
   if (n == 0 || n > (argc - 1) / 2) return;
-  int line = getinteger(a.raw[n * 2]);
+  int line = LineArg(a.raw[n * 2]);
   if (*a.argv[1] == TKN(T_GOSUB)) PushGosub();
   nextstmt = FindLineCached(line);
 }
@@ -236,11 +250,11 @@ void cmd_if(void) {
 
     if (argc > 2) {
       if (getnumber(a->raw[0]) != 0) {
-        if (*argv[2] >= '0' && *argv[2] <= '9') nextstmt = FindLineCached(getinteger(a->raw[2]));
+        if (*argv[2] >= '0' && *argv[2] <= '9') nextstmt = FindLineCached(LineArg(a->raw[2]));
         else if (argc == 5) execute_one_command(argv[2]);
         else nextstmt = AfterToken(cmdline, thentkn);
       } else if (argc == 5) {
-        if (*argv[4] >= '0' && *argv[4] <= '9') nextstmt = FindLineCached(getinteger(a->raw[4]));
+        if (*argv[4] >= '0' && *argv[4] <= '9') nextstmt = FindLineCached(LineArg(a->raw[4]));
         else nextstmt = AfterToken(AfterToken(cmdline, thentkn), TKN(T_ELSE));
       } else {
         nextstmt = NextProgramLine(cmdline);
