@@ -124,9 +124,8 @@ static int Divert(char *line) {
   return 1;
 }
 
-int check_interrupt(void) {
-  if (InterruptReturn != nullptr || CurrentLineNbr == 0) return 0;
-
+// The sources in their order, once something is armed.
+__attribute__((noinline)) static int PollSources(void) {
   unsigned int st = I2C_Status;
   if ((st & I2C_ST_MASTER_INT) && (st & I2C_ST_DONE) && I2C_IntLine) {
     __atomic_fetch_and(&I2C_Status, ~(unsigned int)I2C_ST_DONE, __ATOMIC_SEQ_CST);
@@ -165,6 +164,15 @@ int check_interrupt(void) {
     }
   }
   return 0;
+}
+
+int check_interrupt(void) {
+  if (InterruptReturn != nullptr || CurrentLineNbr == 0) return 0;
+  // After every statement: with nothing armed this is all it costs.
+  if (!(I2C_Status & (I2C_ST_MASTER_INT | I2C_ST_SLAVE_RCV_INT | I2C_ST_SLAVE_SEND_INT)) && !com1_interrupt &&
+      !com2_interrupt && !(IntPinMask & ~1u) && !inttbl[0].intp)
+    return 0;
+  return PollSources();
 }
 
 void cmd_settick(void) {
