@@ -61,6 +61,36 @@ void initVideo(void) {
   VideoSignalAttach(VA, HRes, VRes);
 }
 
+// One call per line, at the start of each Timer 3 period: the vertical
+// state machine, the sync outputs and the next row for the SPI port. (The
+// DMA channels that move the row are the board's; the row pointer is kept
+// as they would take it.)
+void T3Interrupt(void) {
+  switch (VState) {
+    case 0:                           // front porch
+      VPtr = VA;
+      break;
+    case 1:                           // vertical sync
+      if (!vga) OC3R = 4746;          // the broad pulse
+      LATFCLR = 1u << 1;
+      break;
+    case 2:                           // back porch
+      if (!vga) OC3R = 374;
+      LATFSET = 1u << 1;
+      break;
+    default:                          // a picture line: a blank word, then the row
+      SPI2BUF = 0;
+      VPtr += VA_ROW_WORDS;
+      break;
+  }
+  VCount = VCount - 1;
+  if (VCount == 0) {
+    VCount = VC[VState];
+    VState = VS[VState];
+  }
+  IFS0CLR = 1u << IRQ_T3;
+}
+
 void plot(int x, int y, char b) {
   if (x < 0 || x >= HRes || y < 0 || y >= VRes) return;
   unsigned int bit = 0x80000000u >> (x & 31);
