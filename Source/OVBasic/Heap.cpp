@@ -17,13 +17,22 @@ uint8_t *const kArena = DataRAM + RAM_HEAP_OFFSET;
 constexpr uint32_t kArenaSize = HEAP_SIZE & ~7u;
 bool Ready;
 uint32_t FirstFree;   // no free block starts below this offset
+int Live;             // blocks handed out and not given back
 
 Block *At(uint32_t off) { return reinterpret_cast<Block *>(kArena + off); }
+
+// The headers live in data RAM, where POKE can reach them: a walk never
+// trusts one that cannot be right.
+bool Sane(uint32_t off) {
+  uint32_t size = At(off)->size;
+  return size >= kHeader && (size & 7u) == 0 && size <= kArenaSize - off;
+}
 
 void Init() {
   At(0)->size = kArenaSize;
   At(0)->used = 0;
   FirstFree = 0;
+  Live = 0;
   Ready = true;
 }
 }  // namespace
@@ -34,11 +43,13 @@ static void *HeapAlloc(uint32_t n) {
   uint32_t need = (n + kHeader + 7) & ~7u;
   for (uint32_t off = FirstFree; off < kArenaSize;) {
     Block *b = At(off);
+    if (!Sane(off)) return nullptr;
     if (b->used) {
       off += b->size;
       continue;
     }
-    while (off + b->size < kArenaSize && !At(off + b->size)->used) b->size += At(off + b->size)->size;
+    while (off + b->size < kArenaSize && !At(off + b->size)->used && Sane(off + b->size))
+      b->size += At(off + b->size)->size;
     if (b->size >= need) {
       if (b->size - need >= 2 * kHeader) {
         Block *rest = At(off + need);
@@ -50,6 +61,7 @@ static void *HeapAlloc(uint32_t n) {
       if (off == FirstFree) FirstFree = off + b->size;
       void *p = b + 1;
       memset(p, 0, b->size - kHeader);
+      Live++;
       return p;
     }
     off += b->size;
@@ -61,8 +73,10 @@ void freememory(void *p) {
   uint8_t *q = static_cast<uint8_t *>(p);
   if (!Ready || q < kArena + kHeader || q >= kArena + kArenaSize) return;
   uint32_t off = (uint32_t)(q - kArena) - kHeader;
+  if (!At(off)->used) return;
   At(off)->used = 0;
   if (off < FirstFree) FirstFree = off;
+  if (--Live == 0) Init();   // empty again: headers a POKE may have damaged are rebuilt
 }
 
 char *getmemory(int size) {

@@ -148,11 +148,16 @@ void AddProgramLine(void) {
     len++;
   }
 
+  // Program memory is in data RAM, where POKE can reach it: the walk and the
+  // moves never go past psize whatever the bytes say.
+  char *end = pmemory + psize;
   char *at = pmemory + 1;
-  while (*at == 1 && LineNumber(at) < nbr) at += GetLineLength(at) + 1;
-  if (*at == 1 && LineNumber(at) == nbr) {
+  while (at < end && *at == 1 && LineNumber(at) < nbr) at += GetLineLength(at) + 1;
+  if (at > end) at = end;
+  if (at < end && *at == 1 && LineNumber(at) == nbr) {
     int old = GetLineLength(at) + 1;
-    memmove(at, at + old, (size_t)(pmemory + psize - (at + old)));
+    if (at + old > end) old = (int)(end - at);
+    memmove(at, at + old, (size_t)(end - (at + old)));
     psize -= old;
   }
   if (len == 0) {

@@ -1,0 +1,32 @@
+// Program memory and the heap sit in data RAM where POKE can write: no
+// bytes found there may hang or crash the machine.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "Board.h"
+#include "Harness.h"
+
+namespace {
+class Corruption : public ::testing::Test {
+ protected:
+  void SetUp() override { HarnessReset(); }
+};
+
+TEST_F(Corruption, ZeroedHeapHeadersFailTheAllocation) {
+  EXPECT_EQ(RunLine("A$=\"x\""), "");
+  char *a = (char *)findvar((char *)"A$", V_FIND);
+  memset(a + 256, 0, 8);   // the header of the free block after A$, where the next search starts
+  EXPECT_EQ(RunLine("B$=\"y\""), "Error: Out of memory");
+  // once everything is given back (NEW, RUN, CLEAR) the heap is whole again
+  clearvars();
+  EXPECT_EQ(RunLine("B$=\"y\""), "");
+}
+
+TEST_F(Corruption, DeletingALineOverDamagedBytesStaysInsideTheProgram) {
+  EXPECT_EQ(RunLine("10 PRINT 1"), "");
+  pmemory[7] = 'A';   // the line's terminator and the end mark overwritten
+  pmemory[8] = 'A';
+  EXPECT_EQ(RunLine("10"), "");
+  EXPECT_GE(psize, 1);
+  EXPECT_LE(psize, 8);
+}
+}  // namespace
