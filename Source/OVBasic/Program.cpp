@@ -268,6 +268,7 @@ void cmd_delete(void) {
     memmove(from, end, (size_t)(pmemory + psize - end));
     psize -= len;
     memset(pmemory + psize, 0, 4);
+    ProgramChanged();
   }
   longjmp_mark();
 }

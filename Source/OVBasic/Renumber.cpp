@@ -190,6 +190,7 @@ void cmd_renumber(void) {
   int lines, refs;
   RenumberPass(false, first, incr, start, &lines, &refs);
   RenumberPass(true, first, incr, start, &lines, &refs);
+  ProgramChanged();   // the headers changed in place
   CurrentLineNbr = saveline;
   char msg[80];
   snprintf(msg, sizeof msg, "Renumbered %d lines and %d references\r\n", lines, refs);
