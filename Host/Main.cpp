@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 #include "Board.h"
 #include "Console.h"
 #include "Ondravel.h"
@@ -13,7 +14,8 @@
 #include "Window.h"
 
 // SIGINT, SIGTERM and SIGHUP switch the machine off as Ctrl-] does, so the
-// firmware stops at a poll point and the card's files are closed.
+// firmware stops at a poll point and the card's files are closed. A second
+// one, should the first not be noticed, leaves at once.
 static void WatchSignals(void) {
   static sigset_t set;
   sigemptyset(&set);
@@ -22,8 +24,15 @@ static void WatchSignals(void) {
   sigaddset(&set, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread([] {
-    int sig;
-    while (sigwait(&set, &sig) == 0) BoardSwitchOff();
+    int sig, count = 0;
+    while (sigwait(&set, &sig) == 0) {
+      if (count++ == 0) {
+        BoardSwitchOff();
+        continue;
+      }
+      RestoreTerminal();
+      _exit(128 + sig);
+    }
   }).detach();
 }
 

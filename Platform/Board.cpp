@@ -204,6 +204,8 @@ void BoardKeyWait(void) {
   hostHasNothing = !HostHasInput();
 }
 
+void BoardCheckStop(void) { CheckStop(); }
+
 // The USB stack saw bytes arrive: the key wait is over.
 void BoardInputArrived(void) { keyWaiting = false; }
 

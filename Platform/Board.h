@@ -14,7 +14,8 @@
 extern volatile bool BoardDue;
 void BoardService(void);        // run every event that is due, in time order and by priority
 void BoardIdle(void);           // a wait loop's turn: service, then sleep until the next event or input
-void BoardKeyWait(void);        // the firmware waits for a key and found nothing to read
+void BoardKeyWait(void);        // the firmware waits for a key and found nothing to read (a word
+                                // to the host, which may type; then give the board its turn)
 
 // ---- data RAM (the map PEEK and POKE see) ----------------------------------------
 #define RAM_SIZE (128u * 1024u)

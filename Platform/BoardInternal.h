@@ -13,5 +13,6 @@ struct BoardSwitchOffSignal {};  // the machine is switched off: BoardRun return
 
 void SystemReset(uint32_t rcon);   // lock, oscillator and reset hooks; RCON as given (sticky flags)
 void UsbDeviceReset(void);
+void BoardCheckStop(void);         // throws BoardSwitchOffSignal once switched off
 void BoardInputArrived(void);      // bytes from the host reached the firmware
 bool UsbHostAttached(void);

@@ -3,7 +3,7 @@
 #include "Clock.h"
 #include <cstdio>
 #include <cstdlib>
-#include "Board.h"
+#include "BoardInternal.h"
 #include "Interrupts.h"
 
 uint64_t g_board_now;   // the board's current time (Board.cpp reads it)
@@ -61,7 +61,11 @@ void ClockCancel(ClockEventFn fn, void *ctx) {
 uint64_t ClockNextDue(void) { return nextDue; }
 
 void ClockRunUntil(uint64_t t) {
+  unsigned instants = 0;
   while (nextDue <= t) {
+    // A timer set to a tiny period can keep the board here for good, as an
+    // interrupt storm would on the chip: switching off must still work.
+    if ((++instants & 1023) == 0) BoardCheckStop();
     uint64_t instant = nextDue;
     if (instant > g_board_now) g_board_now = instant;
     // Fire everything due at this instant; each may reschedule itself later.
