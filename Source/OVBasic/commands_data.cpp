@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Ondravel.h"
+#include "ArgsMemo.h"
 #include "ProgramScan.h"
 
 static bool IsDelim(const char *arg) { return (*arg == ',' || *arg == ';') && arg[1] == 0; }
@@ -124,45 +125,61 @@ void cmd_lineinput(void) {
 
 // ---- READ, RESTORE ------------------------------------------------------------------------
 
+// Where the last READ left off: the DATA statement it took from, with the
+// count of items before it. A later READ starts there when the program is
+// unchanged and NextData has not gone back past it, as the walk from the
+// start would reach the same statement with the same count.
+static struct {
+  unsigned stamp;
+  int size;
+  char *from;   // the position the walk finds that statement from
+  int counted, line;
+} ReadMark;
+
 void cmd_read(void) {
-  getargs(&cmdline, 99, ",");
-  if (argc == 0) error("No variables to read");
+  ArgList own;
+  const ArgList &a = SplitArgs(cmdline, 99, ",", own);
+  if (a.argc == 0) error("No variables to read");
+  for (int i = 1; i < a.argc; i += 2)
+    if (*a.argv[i] != ',') error("Expected a comma");
   void *vars[50];
   bool isstr[50];
   int nvars = 0;
-  for (int i = 0; i < argc; i++) {
-    if (i & 1) {
-      if (*argv[i] != ',') error("Expected a comma");
-      continue;
-    }
-    vars[nvars] = findvar(argv[i], V_FIND);
-    isstr[nvars++] = vartype(argv[i]) == 2;
+  for (int i = 0; i < a.argc; i += 2) {
+    vars[nvars] = findvar(a.raw[i], V_FIND);
+    isstr[nvars++] = vartype(a.raw[i]) == 2;
   }
 
   int done = 0, counted = 0, line = 0;
   char *p = pmemory;
+  if (ReadMark.from && ReadMark.stamp == ProgramGeneration && ReadMark.size == psize && NextData >= ReadMark.counted) {
+    p = ReadMark.from;
+    counted = ReadMark.counted;
+    line = ReadMark.line;
+  }
   while (done < nvars) {
+    char *from = p;
+    int fromline = line;
     char *s = NextStatement(p, &line);
     if (s == nullptr) error("No more DATA to read");
     p = StatementEnd(s);
     if (*s != TKN(C_DATA)) continue;
 
-    char *text = StatementArgs(s);
-    char dbuf[STRINGSIZE * 2];
-    char *dv[99];
-    int dc;
-    makeargs(&text, 99, dbuf, dv, &dc, ",");
+    ArgList downs;
+    const ArgList &d = SplitArgs(StatementArgs(s), 99, ",", downs);
+    int dc = d.argc;
     int items = dc / 2 + 1;
     if (NextData >= counted + items) {
       counted += items;
       continue;
     }
+    ReadMark = {ProgramGeneration, psize, from, counted, fromline};
     for (int k = NextData - counted; k < items && done < nvars; k++) {
-      const char *item = 2 * k < dc ? dv[2 * k] : "";
+      char *item = 2 * k < dc ? d.raw[2 * k] : (char *)"";
       int saved = CurrentLineNbr;
       CurrentLineNbr = line;
       if (isstr[done]) {
-        const char *t = item;
+        const char *t = 2 * k < dc ? d.argv[2 * k] : "";
         size_t n;
         if (*t == '"') {
           t++;
@@ -173,12 +190,12 @@ void cmd_read(void) {
         }
         StoreString((char *)vars[done], t, n);
       } else {
-        *(float *)vars[done] = getnumber((char *)item);
+        *(float *)vars[done] = getnumber(item);
       }
       CurrentLineNbr = saved;
       done++;
       NextData++;
-      if (k + 1 < items && 2 * k + 1 < dc && *dv[2 * k + 1] != ',') error("Expected a comma");
+      if (k + 1 < items && 2 * k + 1 < dc && *d.argv[2 * k + 1] != ',') error("Expected a comma");
     }
     counted += items;
   }

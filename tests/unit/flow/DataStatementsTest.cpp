@@ -22,6 +22,10 @@ TEST(ReadData, ItemsInProgramOrder) {
 TEST(ReadData, AcrossStatementsAndLines) {
   EXPECT_EQ(RunProgram({"10 FOR I = 1 TO 5: READ V: S = S * 10 + V: NEXT", "20 DATA 1: DATA 2, 3", "256 DATA 4", "257 DATA 5"}), "");
   EXPECT_EQ(Num("S"), 12345);
+  EXPECT_EQ(RunProgram({"10 FOR I = 1 TO 6: READ V: S = S * 10 + V: IF I = 3 THEN RESTORE", "20 NEXT",
+                        "30 DATA 1, 2: DATA 3", "40 DATA 4"}),
+            "");
+  EXPECT_EQ(Num("S"), 123123);   // RESTORE in the middle starts again from the top
   EXPECT_EQ(RunProgram({"10 READ A$, B", "20 DATA abc def, -4"}), "");
   EXPECT_EQ(S("A$"), "abcdef");   // unquoted items lose their spaces
   EXPECT_EQ(Num("B"), -4);
@@ -29,6 +33,7 @@ TEST(ReadData, AcrossStatementsAndLines) {
 
 TEST(ReadData, Errors) {
   EXPECT_EQ(RunProgram({"10 READ"}), "Error line 10: No variables to read");
+  EXPECT_EQ(RunProgram({"10 READ A,,B"}), "Error line 10: Expected a comma");
   EXPECT_EQ(RunProgram({"10 READ A", "20 DATA 1/0"}), "Error line 20: Divide by zero");   // reported at the DATA
   EXPECT_EQ(RunProgram({"10 READ A, B", "20 DATA 1,"}), "Error line 20: Invalid syntax");
   EXPECT_EQ(RunProgram({"10 RESTORE 10"}), "Error line 10: Unexpected text");
