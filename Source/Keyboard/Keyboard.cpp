@@ -57,6 +57,9 @@ const unsigned char keySCodes[128] = {
 };
 
 void initKeyboard(void) {
+  PS2State = KCount = KParity = 0;   // as after a reset: no frame begun, no key held
+  Code = 0;
+  KeyUpCode = LShift = RShift = LCtrl = CapsLock = 0;
   TRISDSET = PS2_CLOCK | PS2_DATA;
   CNCONSET = CNCON_ON;
   CNPUESET = (1u << 15) | (1u << 16);
