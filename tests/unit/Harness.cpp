@@ -1,4 +1,5 @@
 #include "Harness.h"
+#include "Board.h"
 #include "UsbCdc.h"
 #include <cstring>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@ static std::string ErrorLine(void) {
 }
 
 void HarnessReset(void) {
+  BoardDue = false;     // no board running: nothing is due
   USBDeviceState = 0;   // no host: console output goes to the screen only, never waits
   HRes = 480;
   VRes = 432;

@@ -13,7 +13,13 @@ class Corruption : public ::testing::Test {
 
 TEST_F(Corruption, ZeroedHeapHeadersFailTheAllocation) {
   EXPECT_EQ(RunLine("A$=\"x\""), "");
-  char *a = (char *)findvar((char *)"A$", V_FIND);
+  char name[] = "A$";
+  char *a = nullptr;
+  try {
+    a = (char *)findvar(name, V_FIND);
+  } catch (MarkJump &) {
+    FAIL() << inpbuf;
+  }
   memset(a + 256, 0, 8);   // the header of the free block after A$, where the next search starts
   EXPECT_EQ(RunLine("B$=\"y\""), "Error: Out of memory");
   // once everything is given back (NEW, RUN, CLEAR) the heap is whole again
