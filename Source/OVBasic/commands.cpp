@@ -376,13 +376,9 @@ void cmd_next(void) {
   } else {
     ArgList own;
     const ArgList &a = SplitArgs(cmdline, 40, ",", own);
-    for (int i = 0; i < a.argc; i++) {
-      if (i & 1) {
-        if (*a.argv[i] != ',') error("Illegal character in variable");
-      } else {
-        vars[nvars++] = (float *)findvar(a.raw[i], V_NOFIND_ERR);
-      }
-    }
+    for (int i = 1; i < a.argc; i += 2)
+      if (*a.argv[i] != ',') error("Illegal character in variable");
+    for (int i = 0; i < a.argc; i += 2) vars[nvars++] = (float *)findvar(a.raw[i], V_NOFIND_ERR);
   }
 
   for (;;) {

@@ -51,6 +51,7 @@ TEST(ForNext, Errors) {
       {"NEXT with no loop", {"10 I = 1: NEXT I"}, "Error line 10: Cannot find a matching FOR", nullptr, 0},
       {"NEXT of an unknown variable", {"10 FOR I = 1 TO 2: NEXT Q"}, "Error line 10: Cannot find variable", nullptr, 0},
       {"NEXT list without commas", {"10 FOR I = 1 TO 2: NEXT I J"}, "Error line 10: Cannot find variable", nullptr, 0},
+      {"NEXT list with a doubled comma", {"10 FOR I = 1 TO 2: NEXT I,,I"}, "Error line 10: Illegal character in variable", nullptr, 0},
       {"bare NEXT in a THEN branch is not the one found",
        {"10 FOR I = 1 TO 2", "20 IF 1 THEN NEXT", "30 NEXT"}, "Error line 20: Cannot find a matching FOR", nullptr, 0},
   };
