@@ -19,6 +19,8 @@ static bool ListTruncated;
 // STRINGSIZE - 1 characters and a zero) and returns the next line's header
 // or the end of the program.
 char *llist(char *b, char *p) {
+  // POKE can reach program memory: whatever its bytes, the walk stops at psize.
+  const char *limit = p >= pmemory && p < pmemory + PROG_SIZE ? pmemory + psize : nullptr;
   int n = 0;
   ListTruncated = false;
   auto put = [&](const char *s) {
@@ -36,6 +38,10 @@ char *llist(char *b, char *p) {
     if (*p != ' ') put(" ");
   }
   for (;;) {
+    if (limit && p >= limit) {
+      p = (char *)limit;
+      break;
+    }
     unsigned char c = (unsigned char)*p;
     if (c == 0) {
       if (p[1] == 0 || p[1] == 1) { p++; break; }
@@ -84,7 +90,7 @@ void flist(int fnbr, int fromnbr, int tonbr) {
   int page = VRes <= 300 ? 17 : 35;
   int count = 0;
   char *p = findline(fromnbr, fromnbr == tonbr);
-  while (*p == 1 && LineNumber(p) <= tonbr) {
+  while (p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr) {
     p = llist(b + 1, p);
     // A file must hold every character or it would not load back as it was.
     if (ListTruncated && fnbr != 0) error("Line is too long");
@@ -92,7 +98,7 @@ void flist(int fnbr, int fromnbr, int tonbr) {
     OVfputs(b, fnbr);
     OVfputc('\r', fnbr);
     OVfputc('\n', fnbr);
-    if (fnbr == 0 && ++count >= page && *p == 1 && LineNumber(p) <= tonbr) {
+    if (fnbr == 0 && ++count >= page && p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr) {
       OVPrintString("PRESS ANY KEY ...");
       WaitAnyKey();
       OVPrintString("\r                 \r");
@@ -246,6 +252,14 @@ void cmd_run(void) {
   nextstmt = start;
 }
 
+// Just after the final terminator of the line at p, never beyond psize.
+static char *LineEnd(char *p) {
+  char *end = pmemory + psize;
+  for (p += 3; p < end; p++)
+    if (p[0] == 0 && (p + 1 >= end || p[1] == 0 || p[1] == 1)) return p + 1;
+  return end;
+}
+
 // DELETE: the range must name existing lines; the text after it moves down.
 void cmd_delete(void) {
   LineRange r = GetRange(cmdline, false);
@@ -261,9 +275,9 @@ void cmd_delete(void) {
   if (to == nullptr) {
     end = pmemory + psize;
   } else {
-    end = to + GetLineLength(to) + 1;
+    end = LineEnd(to);
   }
-  if (*from == 1 && end > from) {
+  if (from < pmemory + psize && *from == 1 && end > from) {
     int len = (int)(end - from);
     memmove(from, end, (size_t)(pmemory + psize - end));
     psize -= len;

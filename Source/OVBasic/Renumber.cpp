@@ -178,6 +178,24 @@ static void RenumberPass(bool rewrite, int first, int incr, int start, int *line
   }
 }
 
+// Every line a header and a run of statements ending just before the next
+// header, the last one exactly at psize: then every scan below meets its zero.
+// (POKE can reach program memory.)
+static bool ProgramIsWellFormed(void) {
+  char *p = pmemory + 1, *end = pmemory + psize;
+  while (p < end) {
+    if (*p != 1 || p + 4 > end || p[3] == 0) return false;
+    for (p += 3;; p++) {
+      if (p >= end) return false;
+      if (*p != 0) continue;
+      if (p + 1 == end || p[1] == 1) break;
+      if (p[1] == 0) return false;   // an end mark inside the program
+    }
+    p++;
+  }
+  return p == end && pmemory[psize] == 0;
+}
+
 void cmd_renumber(void) {
   if (pmemory[1] != 1) error("No program to renumber");
   getargs(&cmdline, 5, ",");
@@ -186,6 +204,7 @@ void cmd_renumber(void) {
   int first = arg(0, 10), incr = arg(2, 10), start = arg(4, 1);
   if (first < 1 || incr < 1 || start < 1) error("Invalid argument");
   if (first < start) error("Cannot make the first line less than the start line");
+  if (!ProgramIsWellFormed()) error("Corrupt program memory. Cancelling RENUMBER");
   int saveline = CurrentLineNbr;
   int lines, refs;
   RenumberPass(false, first, incr, start, &lines, &refs);

@@ -134,4 +134,17 @@ TEST_F(Program, RenumberThatWouldOverflowALineIsRefused) {
   EXPECT_EQ(std::string(pmemory, (size_t)psize + 4), before);
 }
 
+TEST_F(Program, DamagedProgramBytesStayInside) {
+  // POKE reaches program memory: LIST, DELETE and RENUMBER keep to psize.
+  Enter({"10 PRINT 1", "20 GOTO 10"});
+  memset(pmemory + 1, 'A', (size_t)psize + 3);   // headers, terminators and the end mark
+  pmemory[1] = 1;
+  EXPECT_EQ(Cmd("RENUMBER"), "Error: Corrupt program memory. Cancelling RENUMBER");
+  std::vector<std::string> l = Listing();
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_LT(l[0].size(), (size_t)psize + 8);
+  EXPECT_EQ(Cmd("DELETE 16705-"), "");   // the damaged header reads as line 0x4141
+  EXPECT_EQ(psize, 1);
+}
+
 }  // namespace
