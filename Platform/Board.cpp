@@ -60,6 +60,7 @@ constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output dr
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
 constexpr uint64_t kKeyWaitSlice = 4 * COUNTS_PER_MS;
 constexpr uint64_t kStatementTime = 100 * COUNTS_PER_US;
+constexpr uint64_t kLongestSleep = 10 * COUNTS_PER_MS;   // in case nothing at all is scheduled
 
 uint64_t Wall() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - origin).count();
@@ -108,11 +109,15 @@ void Idle(uint64_t floor) {
   hostHasNothing = false;
   uint64_t next = ClockNextDue();
   if (g_board_options.clock == ClockMode::RealTime || typingAwaited || next == CLOCK_NEVER) {
-    // Waiting on the wall clock: for the next event, but not in slices so
-    // thin that the 20 us USB tick keeps the PC busy; late ticks catch up.
     if (g_board_options.clock == ClockMode::Manual) return;
+    // Waiting on the wall clock. While the USB port has nothing to move its
+    // 20 us tick can wait (it catches up on waking), so the sleep lasts until
+    // the next other event: the PC is not kept busy for nothing.
     uint64_t now = Target();
-    uint64_t until = next > now + floor ? next : now + floor;
+    uint64_t until = next;
+    if (!UsbBusy()) until = ClockNextDueExcept(TimerEventContext(1));
+    if (until < now + floor) until = now + floor;
+    if (until > now + kLongestSleep) until = now + kLongestSleep;
     if (!HostHasInput()) SleepUntil(until);
     ClockRunUntil(Target());
   } else {
@@ -182,7 +187,7 @@ void BoardService(void) {
   CheckStop();
 }
 
-void BoardIdle(void) { Idle(100 * COUNTS_PER_US); }
+void BoardIdle(void) { Idle(20 * COUNTS_PER_US); }
 
 void BoardKeyWait(void) {
   CheckStop();

@@ -16,3 +16,4 @@ void UsbDeviceReset(void);
 void BoardCheckStop(void);         // throws BoardSwitchOffSignal once switched off
 void BoardInputArrived(void);      // bytes from the host reached the firmware
 bool UsbHostAttached(void);
+bool UsbBusy(void);   // sending, enumerating or just sent: the 20 us USB tick matters now

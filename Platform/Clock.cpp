@@ -60,6 +60,13 @@ void ClockCancel(ClockEventFn fn, void *ctx) {
 
 uint64_t ClockNextDue(void) { return nextDue; }
 
+uint64_t ClockNextDueExcept(void *ctx) {
+  uint64_t due = CLOCK_NEVER;
+  for (int i = 0; i < count; i++)
+    if (events[i].ctx != ctx && events[i].due < due) due = events[i].due;
+  return due;
+}
+
 void ClockRunUntil(uint64_t t) {
   unsigned instants = 0;
   while (nextDue <= t) {

@@ -16,6 +16,7 @@ void ClockReset(void);                                  // empty queue; time kee
 void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due);  // (re)places the event of fn+ctx
 void ClockCancel(ClockEventFn fn, void *ctx);
 uint64_t ClockNextDue(void);                            // CLOCK_NEVER when nothing waits
+uint64_t ClockNextDueExcept(void *ctx);                 // the same, leaving out the events of ctx
 // Fire every event due up to t in time order (interrupts dispatched after
 // each instant), then leave the board's time at t.
 void ClockRunUntil(uint64_t t);

@@ -137,3 +137,5 @@ void TimersReset(void) {
 uint64_t TimerRate(int n) { return timers[n].rate; }
 
 void TimerOnPeriod(int n, void (*fn)(int, uint64_t)) { timers[n].observer = fn; }
+
+void *TimerEventContext(int n) { return &timers[n]; }

@@ -11,3 +11,4 @@ void TimersReset(void);
 uint64_t TimerRate(int n);
 // Observers that want to know each period of timer n (output compare, video).
 void TimerOnPeriod(int n, void (*fn)(int n, uint64_t start));
+void *TimerEventContext(int n);   // what timer n's events are scheduled with

@@ -28,6 +28,8 @@ const uint8_t *txData;
 uint8_t txLen;
 bool txOnWire;
 uint64_t txDoneAt;
+uint64_t lastPutAt;
+constexpr uint64_t kBusyAfterPut = 200 * COUNTS_PER_US;
 
 void Reject(const char *why) {
   if (!rejected) fprintf(stderr, "ondravel: USB host cannot use the device: %s\n", why);
@@ -102,12 +104,19 @@ void UsbDeviceReset(void) {
   txData = nullptr;
   txLen = 0;
   txOnWire = false;
+  lastPutAt = 0;
   USBDeviceState = DETACHED_STATE;
   cdc_trf_state = CDC_TX_READY;
   if (UsbHostAttached()) SfrSetBits(0xBF885060u, U1OTGSTAT_VBUSVD);
 }
 
 bool UsbHostAttached(void) { return g_board_options.usb != nullptr; }
+
+bool UsbBusy(void) {
+  if (cdc_trf_state != CDC_TX_READY) return true;
+  if (started && USBDeviceState != CONFIGURED_STATE && UsbHostAttached()) return true;   // enumerating
+  return lastPutAt + kBusyAfterPut > g_board_now;
+}
 
 void USBDeviceInit(void) {
   UsbDeviceReset();
@@ -149,6 +158,7 @@ void putUSBUSART(char *data, uint8_t length) {
   if (length == 0) return;
   txData = (const uint8_t *)data;
   txLen = length;
+  lastPutAt = g_board_now;
   cdc_trf_state = CDC_TX_BUSY;
 }
 
