@@ -365,6 +365,15 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
     if (dirfd >= 0) close(dirfd);
     return Fail(CE_INVALID_FILENAME), nullptr;
   }
+  // The same file still open for writing: what it holds goes out first, so
+  // this handle sees every byte written so far.
+  for (FSFILE &g : card.files) {
+    struct stat gs;
+    if (g.used && g.dirty && fstat(g.fd, &gs) == 0 && gs.st_dev == sb.st_dev && gs.st_ino == sb.st_ino) {
+      Flush(&g);
+      fstat(fd, &sb);
+    }
+  }
   f->used = true;
   f->canread = rd;
   f->canwrite = !rd;

@@ -135,6 +135,15 @@ TEST_F(FSTest, WrittenFilesTakeTheClock) {
   EXPECT_EQ(SetClockVars(2025, 13, 1, 0, 0, 0), -1);
 }
 
+TEST_F(FSTest, ASecondHandleSeesWhatTheFirstWrote) {
+  FSFILE *w = FSfopen("LOG.TXT", "w");
+  FSfwrite("abc", 1, 3, w);
+  EXPECT_EQ(Get("LOG.TXT"), "abc");   // still open for writing
+  FSfwrite("d", 1, 1, w);
+  EXPECT_EQ(FSfclose(w), 0);
+  EXPECT_EQ(Get("LOG.TXT"), "abcd");
+}
+
 TEST_F(FSTest, SwitchOffWritesWhatIsBuffered) {
   FSFILE *f = FSfopen("LOG.TXT", "w");
   ASSERT_NE(f, nullptr);
