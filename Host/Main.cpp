@@ -8,10 +8,11 @@
 #include <unistd.h>
 #include "Board.h"
 #include "Console.h"
-#include "Ondravel.h"
 #include "Options.h"
 #include "Screenshot.h"
 #include "Window.h"
+
+void firmware_main(void);   // the firmware's reset vector
 
 // SIGINT, SIGTERM and SIGHUP switch the machine off as Ctrl-] does, so the
 // firmware stops at a poll point and the card's files are closed. A second
