@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 #include "Harness.h"
@@ -199,6 +201,37 @@ TEST_F(FileLayer, RemountAfterTheCardWasPulled) {
   SDCardRemoved = 1;
   EXPECT_EQ(Cmd("OPEN \"F.TXT\" FOR OUTPUT AS #1"), "Error: SD card is write protected");
   EXPECT_EQ(Cmd("SAVE \"P\""), "Error: SD card is write protected");
+}
+
+TEST_F(FileLayer, RefusedWritesAreReportedNeverSuccess) {
+  Host("RO.TXT", "ro");
+  chmod((dir + "/RO.TXT").c_str(), 0444);
+  EXPECT_EQ(Cmd("OPEN \"RO.TXT\" FOR OUTPUT AS #1"), "Error: File is read only");
+  EXPECT_EQ(Cmd("KILL \"RO.TXT\""), "Error: File is read only");
+  EXPECT_EQ(Host("RO.TXT"), "ro");
+
+  // A size limit makes the PC refuse the data as a full card would.
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old, lim;
+  getrlimit(RLIMIT_FSIZE, &old);
+  lim = old;
+  lim.rlim_cur = 100;
+  setrlimit(RLIMIT_FSIZE, &lim);
+  EXPECT_EQ(Cmd("OPEN \"FULL.TXT\" FOR OUTPUT AS #1"), "");
+  std::string err;
+  try {
+    for (int i = 0; i < 2000; i++) OVfputc('z', 1);
+  } catch (MarkJump &) {
+    err = inpbuf;
+  }
+  EXPECT_EQ(err, "Error: No space on media\r\n");
+  // Data still held when the file is closed is checked too.
+  OptionErrorAbort = 0;
+  EXPECT_EQ(Cmd("OPEN \"FULL2.TXT\" FOR OUTPUT AS #2"), "");
+  for (int i = 0; i < 200; i++) OVfputc('z', 2);
+  EXPECT_EQ(Cmd("CLOSE #2"), "");
+  EXPECT_EQ(OVerrno, 3);
+  setrlimit(RLIMIT_FSIZE, &old);
 }
 
 }  // namespace
