@@ -500,9 +500,19 @@ int FSrename(const char *fileName, FSFILE *fo) {
   if (!Writable()) return -1;
   if (StatAt(fo->dirfd, name).exists || faccessat(fo->dirfd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
     return Fail(CE_FILENAME_EXISTS);
-  // A plain link-then-unlink never replaces an entry that appeared meanwhile.
-  if (linkat(fo->dirfd, fo->name, fo->dirfd, name.c_str(), 0) != 0) return Fail(ErrnoCode(errno, true));
-  unlinkat(fo->dirfd, fo->name, 0);
+  // Never replaces an entry, even one that appeared a moment ago; a folder
+  // that can neither refuse a replacement nor link falls back to the check above.
+  if (renameat2(fo->dirfd, fo->name, fo->dirfd, name.c_str(), RENAME_NOREPLACE) != 0) {
+    int e = errno;
+    if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP) return Fail(ErrnoCode(e, true));
+    if (linkat(fo->dirfd, fo->name, fo->dirfd, name.c_str(), 0) == 0) {
+      unlinkat(fo->dirfd, fo->name, 0);
+    } else if (errno == EEXIST) {
+      return Fail(CE_FILENAME_EXISTS);
+    } else if (renameat(fo->dirfd, fo->name, fo->dirfd, name.c_str()) != 0) {
+      return Fail(ErrnoCode(errno, true));
+    }
+  }
   snprintf(fo->name, sizeof fo->name, "%s", name.c_str());
   Good();
   return 0;
@@ -527,16 +537,16 @@ int FSmkdir(char *path) {
   if (!Mounted()) return -1;
   std::vector<std::string> names;
   if (!ResolvePath(path, names)) return -1;
-  if (names.empty()) return Fail(CE_FILENAME_EXISTS);
+  if (names.empty()) return Fail(CE_DIR_NOT_FOUND);   // the root is there already
   if (!Writable()) return -1;
   // Missing directories on the way are made too.
   int fd = dup(card.rootfd);
   for (size_t i = 0; i < names.size() && fd >= 0; i++) {
     const char *n = names[i].c_str();
     Stat st = StatAt(fd, names[i]);
-    if (st.exists && !st.isdir) {
+    if ((st.exists && !st.isdir) || st.other || (st.isdir && i + 1 == names.size())) {
       close(fd);
-      return Fail(CE_FILENAME_EXISTS);
+      return Fail(st.other ? CE_INVALID_FILENAME : CE_DIR_NOT_FOUND);
     }
     if (!st.exists && mkdirat(fd, n, 0777) != 0) {
       int e = errno;
