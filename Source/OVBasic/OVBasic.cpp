@@ -89,7 +89,9 @@ void ExecuteProgram(void) {
     if (c) {
       cmdline = pp + 1;
       while (*cmdline == ' ') cmdline++;
-      nextstmt = cmdline + strlen(cmdline);
+      char *end = cmdline;   // statements are short: a plain scan beats a library call
+      while (*end) end++;
+      nextstmt = end;
     } else {
       nextstmt = pp;
     }

@@ -20,8 +20,9 @@ struct VarCacheEntry {
   const char *p;
   unsigned pgen, vgen;
   int idx, type;
-  void *addr;
+  void *addr;   // a scalar's value; null for an array element
   char *end;
+  char *sub;    // an element of a one-dimensional array: its subscript text
 };
 #define VAR_CACHE_SIZE 512
 static VarCacheEntry VarCache[VAR_CACHE_SIZE];
@@ -91,17 +92,64 @@ static void DropEntry(int i) {
 
 static void *FindSlow(char *p, int action, char **end, int *type);
 
+// The subscript text of a reference to a one-dimensional array, when
+// evaluating it in place gives what the general path gives (which first
+// splits it at commas and squeezes out its spaces): no comma, no quote, and
+// no space between two characters that a squeeze would join.
+static char *PlainSubscript(char *p) {
+  while (*p == ' ') p++;
+  while (IsNameChar(*p)) p++;
+  if (*p == '$') p++;
+  if (*p != '(') return nullptr;
+  char *sub = p + 1, *q = sub;
+  int depth = 1;
+  char prev = '(';
+  for (;; q++) {
+    unsigned char c = (unsigned char)*q;
+    if (c == 0 || c == ',' || c == '"') return nullptr;
+    if (c == ')' && --depth == 0) return sub;
+    if (c == '(' || IsFunctionTkn(c)) depth++;
+    if (c == ' ') {
+      char *r = q;
+      while (*r == ' ') r++;
+      if ((IsNameChar(prev) || prev == '$') && (IsNameChar(*r) || *r == '$')) return nullptr;
+      continue;
+    }
+    prev = (char)c;
+  }
+}
+
+static void *CachedElement(const VarCacheEntry &e) {
+  if (StackDepth >= STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
+  StackDepth++;
+  int i = getinteger(e.sub);
+  StackDepth--;
+  if (i < OptionBase) error("Invalid array dimension");
+  s_vartbl &v = vartbl[e.idx];
+  if (i > v.dims[0]) error("Array index out of bounds");
+  VarIndex = e.idx;
+  return e.type == T_STR ? (void *)(v.val.s + (i - OptionBase) * STRINGSIZE) : (void *)(v.val.fa + (i - OptionBase));
+}
+
 void *findvarref(char *p, int action, char **end, int *type) {
   if ((action == V_FIND || action == V_NOFIND_ERR) && InProgramText(p)) {
     VarCacheEntry &e = CacheSlot(p);
     if (e.p == p && e.pgen == ProgramGeneration && e.vgen == VarGeneration && vartbl[e.idx].type) {
-      VarIndex = e.idx;
       *end = e.end;
       *type = e.type;
+      if (e.sub) return CachedElement(e);
+      VarIndex = e.idx;
       return e.addr;
     }
     void *addr = FindSlow(p, action, end, type);
-    if (vartbl[VarIndex].dims[0] == 0) e = {p, ProgramGeneration, VarGeneration, VarIndex, *type, addr, *end};
+    const s_vartbl &v = vartbl[VarIndex];
+    if (v.dims[0] == 0) {
+      e = {p, ProgramGeneration, VarGeneration, VarIndex, *type, addr, *end, nullptr};
+    } else if (v.dims[1] == 0) {
+      // the subscripts may have changed the text's generation (a function that edits the program)
+      unsigned pgen = ProgramGeneration, vgen = VarGeneration;
+      if (char *sub = PlainSubscript(p)) e = {p, pgen, vgen, VarIndex, *type, nullptr, *end, sub};
+    }
     return addr;
   }
   return FindSlow(p, action, end, type);
