@@ -26,9 +26,6 @@ __attribute__((weak)) void SerialOpen(char *, int) { error("Serial ports are not
 __attribute__((weak)) void SerialClose(int) {}
 __attribute__((weak)) int SerialTxStatus(int) { return 0; }
 __attribute__((weak)) int com1_buf_size, com2_buf_size;
-// The 1 ms tick's card and clock words, owned by the tick.
-__attribute__((weak)) volatile int SDActivityLED, SDCardRemoved = 1;
-__attribute__((weak)) volatile int second, minute, hour, day = 1, month = 1, year = 2000;
 // Keyboard and I2C words the start-up and the tick reach, until those are built.
 __attribute__((weak)) void initKeyboard(void) {}
 __attribute__((weak)) volatile unsigned int I2C_State;
