@@ -54,10 +54,10 @@ char *llist(char *b, char *p) {
       int idx = c - 0x80;
       if (cmdpos) {
         if (idx == C_LET) {
-          // LET lists as nothing, and so does one space after it: the line
-          // then reads back (the tokeniser drops the spaces after a line
-          // number) into the same bytes, so SAVE and LOAD keep it as it was.
-          if (p[1] == ' ') p++;
+          // LET lists as nothing, and so do the spaces after it: the line
+          // then reads back into the same listing (the tokeniser drops the
+          // spaces after a line number), so SAVE and LOAD keep it as it was.
+          while (p[1] == ' ') p++;
         } else if (idx < CommandTableSize - 1) {
           put(commandtbl[idx].name);
         }

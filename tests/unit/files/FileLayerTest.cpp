@@ -73,11 +73,13 @@ class FileLayer : public ::testing::Test {
 };
 
 TEST_F(FileLayer, SaveThenLoadListsTheSame) {
-  std::vector<std::string> prog = {"10 PRINT \"a:b\";x", "20 FOR i=1 TO 3:NEXT", "256 IF x THEN 10 ELSE 20", "65000 ' end"};
+  std::vector<std::string> prog = {"10 PRINT \"a:b\";x", "20 FOR i=1 TO 3:NEXT", "256 IF x THEN 10 ELSE 20",
+                                   "257 LET  a = 1:  LET b=2", "258   ?\"unclosed", "65000 ' end"};
   for (const std::string &l : prog) ASSERT_EQ(RunLine(l), "");
   std::vector<std::string> before = Listing();
   EXPECT_EQ(Cmd("SAVE \"prog\""), "");
-  EXPECT_EQ(Host("PROG.BAS"), "10 PRINT \"a:b\";x\r\n20 FOR i=1 TO 3:NEXT\r\n256 IF x THEN 10 ELSE 20\r\n65000 ' end\r\n");
+  EXPECT_EQ(Host("PROG.BAS"), "10 PRINT \"a:b\";x\r\n20 FOR i=1 TO 3:NEXT\r\n256 IF x THEN 10 ELSE 20\r\n"
+                              "257 a = 1:  b=2\r\n258 ?\"unclosed\"\r\n65000 ' end\r\n");
   EXPECT_EQ(Cmd("NEW"), "");
   EXPECT_EQ(Cmd("LOAD \"PROG\""), "");
   EXPECT_EQ(Listing(), before);

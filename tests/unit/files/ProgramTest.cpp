@@ -35,7 +35,8 @@ class Program : public ::testing::Test {
 TEST_F(Program, ListsAsTyped) {
   struct { const char *typed, *listed; } cases[] = {
       {"10 LET a = 1", "10 a = 1"},   // LET itself never lists
-      {"11 x=1: LET  b=2", "11 x=1:  b=2"},
+      {"11 x=1: LET  b=2", "11 x=1: b=2"},
+      {"12 LET   c=3", "12 c=3"},
       {"20 a=1:b=2", "20 a=1:b=2"},
       {"30PRINT \"x\";a", "30 PRINT \"x\";a"},
       {"40 if a then print 1 else goto 10", "40 IF a THEN PRINT 1 ELSE GOTO 10"},
