@@ -19,6 +19,9 @@ int forindex, doindex, gosubindex, NextData, inside_then_else;
 // Line numbers that go with the stacks' text pointers.
 static int ForLine[MAXFORLOOPS];    // line of forptr
 static int NextLine[MAXFORLOOPS];   // line of the matching NEXT
+// The loop's variable entry when its NEXT names just that scalar (else -1):
+// such a NEXT is recognised without looking the name up again.
+static int ForVarEntry[MAXFORLOOPS];
 static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
 static int GosubLine[MAXGOSUB];
@@ -290,6 +293,7 @@ static void RemoveFor(int i) {
     forstack[i] = forstack[i + 1];
     ForLine[i] = ForLine[i + 1];
     NextLine[i] = NextLine[i + 1];
+    ForVarEntry[i] = ForVarEntry[i + 1];
   }
   forindex--;
 }
@@ -313,6 +317,14 @@ static char *ScanNext(char *from, const char *var, int len, char **start, int *l
   error("FOR without matching NEXT");
 }
 
+// The NEXT's text is the name `var` (len characters) and nothing else.
+static bool NamesJust(const char *p, const char *var, int len) {
+  if (strncasecmp(p, var, len) != 0 || IsNameChar(p[len]) || p[len] == '$' || p[len] == '(') return false;
+  p += len;
+  while (*p == ' ') p++;
+  return *p == 0 || *p == '\'';
+}
+
 void cmd_for(void) {
   const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
   ArgList own;
@@ -326,6 +338,7 @@ void cmd_for(void) {
   const char *name = a.argv[0];
   int len = (int)strlen(name);
   float *var = (float *)findvar(a.raw[0], V_FIND);
+  int entry = VarIndex;
   if (vartype(a.raw[0]) != 1) error("Numeric variable required");
 
   for (int i = 0; i < forindex; i++)
@@ -349,6 +362,8 @@ void cmd_for(void) {
   f.nextptr = nstart;
   f.nextid = StatementArgs(s);
   NextLine[forindex] = line;
+  bool plain = vartbl[entry].dims[0] == 0 && &vartbl[entry].val.f == var;
+  ForVarEntry[forindex] = plain && NamesJust(f.nextid, name, len) ? entry : -1;
 
   if ((f.stepvalue >= 0 && start <= f.tovalue) || (f.stepvalue < 0 && start >= f.tovalue)) {
     forindex++;
@@ -369,6 +384,24 @@ static bool SingleName(const char *p) {
 }
 
 void cmd_next(void) {
+  // The NEXT that closes the innermost loop by naming its variable: what
+  // findvar would give is that entry, as long as it still holds that name.
+  if (forindex > 0 && forstack[forindex - 1].nextid == cmdline && ForVarEntry[forindex - 1] >= 0) {
+    int i = forindex - 1, e = ForVarEntry[i];
+    s_forstack &f = forstack[i];
+    const s_vartbl &v = vartbl[e];
+    if (e < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && NamesJust(cmdline, v.name, (int)strlen(v.name))) {
+      *f.var += f.stepvalue;
+      if ((f.stepvalue >= 0 && *f.var <= f.tovalue) || (f.stepvalue < 0 && *f.var >= f.tovalue)) {
+        nextstmt = f.forptr;
+        CurrentLineNbr = ForLine[i];
+      } else {
+        forindex--;
+      }
+      return;
+    }
+  }
+
   float *vars[20];
   int nvars = 0;
   if (SingleName(cmdline)) {

@@ -38,6 +38,7 @@ TEST(ForNext, Loops) {
       {"re-running a FOR left by GOTO takes no new slot",
        {"10 N = N + 1", "20 FOR I = 1 TO 2", "30 IF N < 40 THEN 10", "40 NEXT"}, "", "N", 40},
       {"a lowercase NEXT variable matches", {"10 FOR Idx = 1 TO 2: NEXT idx"}, "", "idx", 3},
+      {"the variable made again inside the loop", {"10 FOR I = 1 TO 5: CLEAR: I = 5: NEXT I"}, "", "I", 6},
   };
   for (const Case &c : cases) Check(c);
 }
@@ -52,6 +53,8 @@ TEST(ForNext, Errors) {
       {"NEXT of an unknown variable", {"10 FOR I = 1 TO 2: NEXT Q"}, "Error line 10: Cannot find variable", nullptr, 0},
       {"NEXT list without commas", {"10 FOR I = 1 TO 2: NEXT I J"}, "Error line 10: Cannot find variable", nullptr, 0},
       {"NEXT list with a doubled comma", {"10 FOR I = 1 TO 2: NEXT I,,I"}, "Error line 10: Illegal character in variable", nullptr, 0},
+      {"the variable cleared inside the loop", {"10 FOR I = 1 TO 2: CLEAR: NEXT I"}, "Error line 10: Cannot find variable", nullptr, 0},
+      {"its entry taken by another name", {"10 FOR I = 1 TO 2: CLEAR: J = 1: NEXT I"}, "Error line 10: Cannot find variable", nullptr, 0},
       {"bare NEXT in a THEN branch is not the one found",
        {"10 FOR I = 1 TO 2", "20 IF 1 THEN NEXT", "30 NEXT"}, "Error line 20: Cannot find a matching FOR", nullptr, 0},
   };
