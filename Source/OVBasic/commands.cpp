@@ -318,9 +318,11 @@ static char *ScanNext(char *from, const char *var, int len, char **start, int *l
 }
 
 // The NEXT's text is the name `var` (len characters) and nothing else.
-static bool NamesJust(const char *p, const char *var, int len) {
-  if (strncasecmp(p, var, len) != 0 || IsNameChar(p[len]) || p[len] == '$' || p[len] == '(') return false;
+static inline bool NamesJust(const char *p, const char *var, int len) {
+  for (int i = 0; i < len; i++)
+    if (casefold[(unsigned char)p[i]] != casefold[(unsigned char)var[i]]) return false;
   p += len;
+  if (IsNameChar(*p) || *p == '$' || *p == '(') return false;
   while (*p == ' ') p++;
   return *p == 0 || *p == '\'';
 }
