@@ -29,7 +29,8 @@ void makeargs(char **p, int maxargs, char *argbuf, char **argv, int *argc, const
     return;
   }
   // Delimiter sets are one to three characters: compare them directly.
-  size_t nd = strlen(delim);
+  size_t nd = 0;
+  while (delim[nd]) nd++;
   char d0 = nd > 0 ? delim[0] : 0, d1 = nd > 1 ? delim[1] : d0, d2 = nd > 2 ? delim[2] : d0;
   auto isdelim = [&](char ch) { return ch == d0 || ch == d1 || ch == d2 || (nd > 3 && strchr(delim + 3, ch)); };
   bool initem = false, expectcmd = false;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include "OVBasic.h"
 
@@ -117,6 +118,31 @@ static char *GetNumberLiteral(char *p, float *fa) {
   return p + (end - lit);
 }
 
+// Number literals met in program text keep their value, keyed by address,
+// until the text changes (the tokeniser and every edit of program memory
+// count as a change).
+struct LiteralCacheEntry {
+  const char *p;
+  unsigned pgen;
+  float value;
+  char *end;
+};
+#define LITERAL_CACHE_SIZE 512
+static LiteralCacheEntry LiteralCache[LITERAL_CACHE_SIZE];
+
+static char *GetLiteral(char *p, float *fa) {
+  bool cacheable = (p >= pmemory && p < pmemory + PROG_SIZE) || (p >= tknbuf && p < tknbuf + STRINGSIZE);
+  if (!cacheable) return GetNumberLiteral(p, fa);
+  LiteralCacheEntry &e = LiteralCache[((uintptr_t)p ^ ((uintptr_t)p >> 9)) & (LITERAL_CACHE_SIZE - 1)];
+  if (e.p == p && e.pgen == ProgramGeneration) {
+    *fa = e.value;
+    return e.end;
+  }
+  char *end = GetNumberLiteral(p, fa);
+  e = {p, ProgramGeneration, *fa, end};
+  return end;
+}
+
 static inline bool IsFunctionToken(unsigned char c) {
   unsigned idx = c - 0x80u;
   return c >= 0x80 && (int)idx < TokenTableSize - 1 && (tokentbl[idx].type & (KW_FUNCTION | KW_BAREFUNC));
@@ -203,7 +229,7 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
       while (*p == ' ') p++;
       if (!isdigit((unsigned char)*p) && *p != '.') error("Invalid syntax");
     }
-    p = GetNumberLiteral(p, &f);
+    p = GetLiteral(p, &f);
   } else {
     error("Invalid syntax");
   }
