@@ -193,8 +193,9 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define SYSKEY_UNLOCK2 0x556699AAu
 // DDPCON
 #define DDPCON_JTAGEN  (1u << 3)
-// INTCON
+// INTCON: multi-vector mode; INTxEP set = interrupt on the rising edge
 #define INTCON_MVEC    (1u << 12)
+#define INTCON_INT0EP  (1u << 0)
 // BMXCON
 #define BMXCON_BMXWSDRM (1u << 6)
 // DMACON
@@ -255,6 +256,7 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define IPC_SUBPRIORITY_POS(vector) (((vector) % 4) * 8)
 
 // ---- CP0 (coprocessor 0) ----------------------------------------------------------------
+#define CP0_COUNT  9      // the core timer: counts at half the system clock
 #define CP0_STATUS 12
 #define CP0_CAUSE  13
 #define CP0_EPC    14

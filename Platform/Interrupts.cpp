@@ -1,7 +1,7 @@
 // Vectors, their requests and their handlers as the data sheet lists them.
 #include "Interrupts.h"
 #include <cstdio>
-#include "Board.h"
+#include "BoardInternal.h"
 #include "Chip.h"
 #include "RegisterBus.h"
 
@@ -51,6 +51,7 @@ const uint32_t kIEC[3] = {0xBF881060u, 0xBF881070u, 0xBF881080u};
 constexpr uint32_t kIPC0 = 0xBF881090u;
 
 uint32_t cp0[32];
+uint32_t countOffset;   // Count follows the board's time: one count per two 12.5 ns clocks
 bool warned[kVectorCount];
 
 // The controller's registers, held directly: dispatch runs on every event.
@@ -77,6 +78,7 @@ void FlagsWritten(uint32_t, uint32_t, uint32_t) {
 
 void InterruptsReset(void) {
   for (uint32_t &r : cp0) r = 0;
+  countOffset = 0;
   cp0[CP0_CONFIG] = 2;   // kseg0 uncached at reset
   for (int i = 0; i < 3; i++) {
     SfrAttach(kIFS[i], nullptr, FlagsWritten);
@@ -147,5 +149,12 @@ void RestoreInterrupts(uint32_t status) {
   BoardDue = true;
 }
 
-uint32_t CP0Read(int reg) { return cp0[reg & 31]; }
-void CP0Write(int reg, uint32_t value) { cp0[reg & 31] = value; }
+uint32_t CP0Read(int reg) {
+  if (reg == CP0_COUNT) return (uint32_t)(g_board_now / 2) + countOffset;
+  return cp0[reg & 31];
+}
+
+void CP0Write(int reg, uint32_t value) {
+  if (reg == CP0_COUNT) countOffset = value - (uint32_t)(g_board_now / 2);
+  cp0[reg & 31] = value;
+}

@@ -1,5 +1,6 @@
 // Port registers and pin levels; change notice raises its flag when an
-// enabled CN pin changes level, whoever changed it.
+// enabled CN pin changes level, whoever changed it, and INT0..INT4 theirs on
+// the edge that INTCON selects.
 #include "Ports.h"
 #include "Chip.h"
 #include "Interrupts.h"
@@ -26,6 +27,11 @@ constexpr CnPin kCn[] = {
     {PORT_D, 5},  {PORT_D, 6},  {PORT_D, 7}, {PORT_F, 4}, {PORT_F, 5},
 };
 constexpr int kCnCount = sizeof kCn / sizeof kCn[0];
+
+// External interrupts INT0..INT4 on RD0, RD8..RD11; INTCON picks the edge.
+constexpr int kIntBit[5] = {0, 8, 9, 10, 11};
+constexpr int kIntIrq[5] = {IRQ_INT0, IRQ_INT1, IRQ_INT2, IRQ_INT3, IRQ_INT4};
+constexpr uint32_t kINTCON = 0xBF881000u;
 
 uint32_t driven[PORT_COUNT], drive[PORT_COUNT];   // which pins a device drives, and to what
 uint32_t last[PORT_COUNT];                        // levels as last seen
@@ -59,6 +65,14 @@ void Settle() {
       if ((changed >> b & 1) && watch[p][b]) watch[p][b](p, b, now >> b & 1);
     for (int i = 0; i < kCnCount; i++)
       if (kCn[i].port == p && (changed >> kCn[i].bit & 1) && (cnen >> i & 1)) cn = true;
+    if (p == PORT_D) {
+      uint32_t intcon = SfrStored(kINTCON);
+      for (int i = 0; i < 5; i++) {
+        if (!(changed >> kIntBit[i] & 1)) continue;
+        bool rising = now >> kIntBit[i] & 1;
+        if (rising == (bool)(intcon >> i & 1)) IrqRaise(kIntIrq[i]);
+      }
+    }
   }
   if (cn && cnOn) IrqRaise(IRQ_CN);
 }

@@ -211,3 +211,33 @@ TEST(Board, BusErrorTrapsAndResetsWithTheCauseKept) {
   EXPECT_EQ(_excep_code, (unsigned)EXCCODE_DBE);
   EXPECT_EQ(_excep_addr & 0xFF000000u, 0x9D000000u);
 }
+
+TEST(Pins, ExternalInterruptOnTheChosenEdgeAndChangeNotice) {
+  OnBoard([] {
+    INTCONSET = 1u << 1;   // INT1 (RD8) on the rising edge
+    PinDrive(PORT_D, 8, 0);
+    IFS0CLR = 1u << IRQ_INT1;
+    PinDrive(PORT_D, 8, 1);
+    EXPECT_TRUE(IFS0 & (1u << IRQ_INT1));
+    IFS0CLR = 1u << IRQ_INT1;
+    PinDrive(PORT_D, 8, 0);
+    EXPECT_FALSE(IFS0 & (1u << IRQ_INT1));   // falling: not this edge
+    // Change notice on CN15 (RD6), either edge, only when enabled and on.
+    CNCON = CNCON_ON;
+    PinDrive(PORT_D, 6, 1);
+    EXPECT_FALSE(IFS1 & 1u);
+    CNENSET = 1u << 15;
+    PinDrive(PORT_D, 6, 0);
+    EXPECT_TRUE(IFS1 & 1u);
+    PinDrive(PORT_D, 6, -1);
+    PinDrive(PORT_D, 8, -1);
+  });
+}
+
+TEST(Registers, CoreTimerCountsAtHalfTheSystemClock) {
+  OnBoard([] {
+    CP0Write(CP0_COUNT, 1000);
+    AdvanceUs(10);
+    EXPECT_EQ(CP0Read(CP0_COUNT), 1400u);
+  });
+}
