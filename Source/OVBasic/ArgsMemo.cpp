@@ -23,9 +23,19 @@ bool IsDelimItem(const char *item, const char *delim) {
   return item[0] && item[1] == 0 && strchr(delim, item[0]) != nullptr;
 }
 
+// A space between these two bytes keeps them apart: taken out, they would
+// read as one name, number or array reference.
+bool Joins(unsigned char prev, unsigned char next) {
+  auto word = [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '$';
+  };
+  return prev == '&' || (word(prev) && (word(next) || next == '('));
+}
+
 // Walks the program text beside the items: the copy of a value item is its
-// text with the spaces outside brackets and quotes taken out, so a copy that
-// needed none taken out can be evaluated where it stands.
+// text with the spaces outside brackets and quotes taken out, so a copy whose
+// spaces all stood between separate tokens evaluates the same where it stands.
 void FindRaw(char *text, const char *delim, ArgList &a) {
   char *r = text;
   bool lost = false;
@@ -40,13 +50,15 @@ void FindRaw(char *text, const char *delim, ArgList &a) {
     }
     char *start = r;
     bool same = true;
+    unsigned char prev = 0;
     for (const char *c = a.argv[i]; *c && !lost; c++) {
-      while (*r == ' ' && *c != ' ') {
-        r++;
-        same = false;
+      if (*r == ' ' && *c != ' ') {
+        while (*r == ' ') r++;
+        if (Joins(prev, (unsigned char)*c)) same = false;
       }
       if (*r != *c) lost = true;
       else r++;
+      prev = (unsigned char)*c;
     }
     if (!lost && same) a.raw[i] = start;
   }

@@ -2,8 +2,9 @@
 // once: the items of a statement in program memory depend on its text alone,
 // so they are kept until the program changes. Each value item also comes with
 // where it stands in the program text when evaluating it there is the same as
-// evaluating the copy (no space was taken out of it): the evaluator's own
-// memos of names and numbers work on program text only.
+// evaluating the copy (no space that kept two parts of a name or number
+// apart was taken out): the evaluator's own memos of names and numbers work
+// on program text only.
 #pragma once
 #include "OVBasic.h"
 

@@ -186,6 +186,20 @@ TEST(DoLoop, Forms) {
   for (const Case &c : cases) Check(c);
 }
 
+// An item is split out of its statement without its spaces; evaluating it
+// must give what that copy gives, wherever the spaces stood.
+TEST(Items, SpacesTakenOutOfItems) {
+  const Case cases[] = {
+      {"two names become one", {"10 A = 0: AB = 1: IF A B THEN C = 1"}, "", "C", 1},
+      {"a name and its subscripts", {"10 DIM X(1): X(1) = 1: X = 0: IF X (1) THEN C = 1"}, "", "C", 1},
+      {"digits of one number", {"10 FOR I = 1 0 TO 12: N = N + 1: NEXT"}, "", "N * 100 + I", 313},
+      {"spaces between tokens", {"10 DIM F(3): F(2) = 5: I = 2: IF F( I ) = 5 AND I < 3 THEN C = 7"}, "", "C", 7},
+      {"a line target in pieces", {"10 ON 1 GOTO 1 00", "20 END", "100 C = 4"}, "", "C", 4},
+      {"a string and its spaces", {"10 A$ = \"a b\": IF A$ = \"a b\" THEN C = 2"}, "", "C", 2},
+  };
+  for (const Case &c : cases) Check(c);
+}
+
 TEST(DoLoop, TwentyNestedAndNoMore) {
   auto run = [](int depth) {
     HarnessReset();
