@@ -9,7 +9,7 @@
 #include "Board.h"
 
 s_inttbl inttbl[NBRPINS + 1];
-int InterruptReturnLine;   // the line that was running when the routine was entered
+static int InterruptReturnLine;   // the line that was running when the routine was entered
 
 // Float to a 32-bit integer as the processor's truncating conversion gives it,
 // without the undefined cases of a plain cast.
