@@ -57,7 +57,7 @@ char *llist(char *b, char *p) {
           // LET lists as nothing, and so do the spaces after it: the line
           // then reads back into the same listing (the tokeniser drops the
           // spaces after a line number), so SAVE and LOAD keep it as it was.
-          while (p[1] == ' ') p++;
+          while ((!limit || p + 1 < limit) && p[1] == ' ') p++;
         } else if (idx < CommandTableSize - 1) {
           put(commandtbl[idx].name);
         }
