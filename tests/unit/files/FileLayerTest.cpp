@@ -101,11 +101,11 @@ TEST_F(FileLayer, LongLineInAProgramFile) {
 
 TEST_F(FileLayer, DataLinesComeBackAsWritten) {
   OVfopen((char *)std::string("data.txt").data(), "w", 3);
-  const char *text = "one\r\n\tx\r\nlast";
+  const char *text = "one\r\n\tx\nabcdef\ty\r\nlast";
   for (const char *p = text; *p; p++) OVfputc(*p, 3);
   OVfclose(3);
   EXPECT_EQ(Host("DATA.TXT"), text);   // stored under its upper-case name
-  EXPECT_EQ(Lines("DATA.TXT"), (std::vector<std::string>{"one", "        x", "last"}));
+  EXPECT_EQ(Lines("DATA.TXT"), (std::vector<std::string>{"one", "        x", "abcdef  y", "last"}));
   Host("MAX.TXT", std::string(255, 'm') + "\n" + std::string(256, 'n'));
   OVfopen((char *)std::string("MAX.TXT").data(), "r", 1);
   char b[STRINGSIZE];
