@@ -37,6 +37,7 @@ TEST(ForNext, Loops) {
        {"10 FOR I = 1 TO 2", "20 FOR J = 1 TO 5", "30 C = C + 1", "40 NEXT I"}, "", "C", 2},
       {"re-running a FOR left by GOTO takes no new slot",
        {"10 N = N + 1", "20 FOR I = 1 TO 2", "30 IF N < 40 THEN 10", "40 NEXT"}, "", "N", 40},
+      {"STEP 0 never ends by itself", {"10 FOR I = 1 TO 2 STEP 0: N = N + 1: IF N = 50 THEN 30", "20 NEXT", "30 END"}, "", "N * 10 + I", 501},
       {"a lowercase NEXT variable matches", {"10 FOR Idx = 1 TO 2: NEXT idx"}, "", "idx", 3},
       {"the variable made again inside the loop", {"10 FOR I = 1 TO 5: CLEAR: I = 5: NEXT I"}, "", "I", 6},
   };
@@ -198,6 +199,12 @@ TEST(Items, SpacesTakenOutOfItems) {
       {"a string and its spaces", {"10 A$ = \"a b\": IF A$ = \"a b\" THEN C = 2"}, "", "C", 2},
   };
   for (const Case &c : cases) Check(c);
+}
+
+// RND moves on at every evaluation, so it counts how often a condition ran.
+TEST(DoLoop, AFalseDoWhileTestsItsConditionTwice) {
+  EXPECT_EQ(RunProgram({"10 RANDOMIZE 3: DO WHILE RND < 0: LOOP: X = RND", "20 RANDOMIZE 3: A = RND + RND: Y = RND"}), "");
+  EXPECT_EQ(Num("X = Y"), 1);
 }
 
 TEST(DoLoop, TwentyNestedAndNoMore) {
