@@ -131,6 +131,38 @@ static void *CachedElement(const VarCacheEntry &e) {
   return e.type == T_STR ? (void *)(v.val.s + (i - OptionBase) * STRINGSIZE) : (void *)(v.val.fa + (i - OptionBase));
 }
 
+// A short scalar name met in a copy of the text (a function's argument, a
+// split item) is found by its folded spelling: up to 8 characters, "$"
+// included, packed into one word.
+struct NameCacheEntry {
+  uint64_t key;
+  unsigned vgen;
+  int idx;
+};
+#define NAME_CACHE_SIZE 256
+static NameCacheEntry NameCache[NAME_CACHE_SIZE];
+
+static void *FindByName(char *p, int action, char **end, int *type) {
+  char *q = p;
+  while (*q == ' ') q++;
+  uint64_t key = 0;
+  int n = 0;
+  while (IsNameChar(*q) && n < 8) key = (key << 8) | casefold[(unsigned char)*q++], n++;
+  if (*q == '$' && n < 8) key = (key << 8) | '$', n++, q++;
+  if (n == 0 || IsNameChar(*q) || *q == '$' || *q == '(') return FindSlow(p, action, end, type);
+  NameCacheEntry &e = NameCache[(key * 0x9E3779B97F4A7C15ull) >> 56];
+  if (e.key == key && e.vgen == VarGeneration && vartbl[e.idx].type) {
+    s_vartbl &v = vartbl[e.idx];
+    VarIndex = e.idx;
+    *end = q;
+    *type = v.type;
+    return v.type == T_STR ? (void *)v.val.s : (void *)&v.val.f;
+  }
+  void *addr = FindSlow(p, action, end, type);
+  e = {key, VarGeneration, VarIndex};
+  return addr;
+}
+
 void *findvarref(char *p, int action, char **end, int *type) {
   if ((action == V_FIND || action == V_NOFIND_ERR) && InProgramText(p)) {
     VarCacheEntry &e = CacheSlot(p);
@@ -152,6 +184,7 @@ void *findvarref(char *p, int action, char **end, int *type) {
     }
     return addr;
   }
+  if (action == V_FIND || action == V_NOFIND_ERR) return FindByName(p, action, end, type);
   return FindSlow(p, action, end, type);
 }
 
