@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Ondravel.h"
 #include "Board.h"
+#include "SDCard/SDCard.h"
 
 char inpbuf[STRINGSIZE];
 char tknbuf[STRINGSIZE];
@@ -138,7 +139,9 @@ void execute_one_command(char *p) {
 void cmd_null(void) {}
 
 static void RunStartupFile(void) {
-  char name[] = "AUTORUN.BAS";
+  // AUTORUN.BAS, or the program named on the PC's command line in its place
+  char name[16];
+  snprintf(name, sizeof(name), "%s", StartupFileName());
   OptionErrorAbort = 0;
   int found;
   try {

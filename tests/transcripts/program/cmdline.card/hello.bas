@@ -1,0 +1,2 @@
+10 PRINT "run from the PC"
+20 A = 42
