@@ -572,5 +572,6 @@ void cmd_exit(void) {
 
 void cmd_end(void) {
   checkend(cmdline);
+  CloseAllFiles();   // a program that ends leaves nothing unwritten
   longjmp_mark();
 }
