@@ -22,6 +22,7 @@ static int NextLine[MAXFORLOOPS];   // line of the matching NEXT
 // The loop's variable entry when its NEXT names just that scalar (else -1):
 // such a NEXT is recognised without looking the name up again.
 static int ForVarEntry[MAXFORLOOPS];
+static int ForVarLen[MAXFORLOOPS];   // the length of that entry's name
 static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
 static int GosubLine[MAXGOSUB];
@@ -294,6 +295,7 @@ static void RemoveFor(int i) {
     ForLine[i] = ForLine[i + 1];
     NextLine[i] = NextLine[i + 1];
     ForVarEntry[i] = ForVarEntry[i + 1];
+    ForVarLen[i] = ForVarLen[i + 1];
   }
   forindex--;
 }
@@ -366,6 +368,7 @@ void cmd_for(void) {
   NextLine[forindex] = line;
   bool plain = vartbl[entry].dims[0] == 0 && &vartbl[entry].val.f == var;
   ForVarEntry[forindex] = plain && NamesJust(f.nextid, name, len) ? entry : -1;
+  ForVarLen[forindex] = len;
 
   if ((f.stepvalue >= 0 && start <= f.tovalue) || (f.stepvalue < 0 && start >= f.tovalue)) {
     forindex++;
@@ -385,25 +388,8 @@ static bool SingleName(const char *p) {
   return *p == 0 || *p == '\'';
 }
 
-void cmd_next(void) {
-  // The NEXT that closes the innermost loop by naming its variable: what
-  // findvar would give is that entry, as long as it still holds that name.
-  if (forindex > 0 && forstack[forindex - 1].nextid == cmdline && ForVarEntry[forindex - 1] >= 0) {
-    int i = forindex - 1, e = ForVarEntry[i];
-    s_forstack &f = forstack[i];
-    const s_vartbl &v = vartbl[e];
-    if (e < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && NamesJust(cmdline, v.name, (int)strlen(v.name))) {
-      *f.var += f.stepvalue;
-      if ((f.stepvalue >= 0 && *f.var <= f.tovalue) || (f.stepvalue < 0 && *f.var >= f.tovalue)) {
-        nextstmt = f.forptr;
-        CurrentLineNbr = ForLine[i];
-      } else {
-        forindex--;
-      }
-      return;
-    }
-  }
-
+// NEXT in full: the named variables (or none) matched against the loops.
+__attribute__((noinline)) static void NextSearch(void) {
   float *vars[20];
   int nvars = 0;
   if (SingleName(cmdline)) {
@@ -444,6 +430,30 @@ void cmd_next(void) {
     for (; k < nvars - 1; k++) vars[k] = vars[k + 1];
     if (--nvars == 0) return;
   }
+}
+
+void cmd_next(void) {
+  // The NEXT that closes the innermost loop by naming its variable: what
+  // findvar would give is that entry, as long as it still holds that name.
+  int i = forindex - 1;
+  if (i >= 0 && forstack[i].nextid == cmdline && ForVarEntry[i] >= 0) {
+    s_forstack &f = forstack[i];
+    const s_vartbl &v = vartbl[ForVarEntry[i]];
+    int len = ForVarLen[i];
+    if (ForVarEntry[i] < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && v.name[len] == 0 &&
+        NamesJust(cmdline, v.name, len)) {
+      float step = f.stepvalue, x = *f.var + step;
+      *f.var = x;
+      if ((step >= 0 && x <= f.tovalue) || (step < 0 && x >= f.tovalue)) {
+        nextstmt = f.forptr;
+        CurrentLineNbr = ForLine[i];
+      } else {
+        forindex--;
+      }
+      return;
+    }
+  }
+  NextSearch();
 }
 
 // ---- DO, WHILE, LOOP, WEND, EXIT -------------------------------------------------------------
