@@ -240,6 +240,14 @@ void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
   }
   StopTicker();
   for (auto fn : switchOffHooks) fn();
+  // Power gone: no event runs and no cable is attached until the next BoardRun.
+  ClockReset();
+  SfrResetAll();
+  g_board_options.usb = nullptr;
+  UsbDeviceReset();
+  switchOff = false;
+  switchOffAt = CLOCK_NEVER;
+  BoardDue = false;
 }
 
 void BoardSwitchOff(void) {

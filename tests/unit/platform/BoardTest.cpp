@@ -241,3 +241,23 @@ TEST(Registers, CoreTimerCountsAtHalfTheSystemClock) {
     EXPECT_EQ(CP0Read(CP0_COUNT), 1400u);
   });
 }
+
+TEST(Board, NothingRunsAfterSwitchOff) {
+  TestUsbPort port;
+  BoardOptions o;
+  o.usb = &port;
+  OnBoard(
+      [] {
+        initTimers();
+        BoardSwitchOff();
+      },
+      o);
+  // Outside a run (as in the interpreter's own tests) a turn is harmless.
+  unsigned before = mSecTimer;
+  BoardDue = true;
+  BoardService();
+  BoardAdvance(5 * COUNTS_PER_MS);
+  BoardKeyWait();
+  EXPECT_EQ(mSecTimer, before);
+  EXPECT_EQ(BoardCurrentOptions().usb, nullptr);
+}
