@@ -48,6 +48,10 @@ int main(int argc, char **argv) {
     PrintUsage(stdout);
     return 0;
   }
+  if (!PrepareCard(opts, error)) {
+    fprintf(stderr, "ondravel: %s\n", error.c_str());
+    return 2;
+  }
   signal(SIGPIPE, SIG_IGN);
   WatchSignals();
   if (opts.window && !WindowStart(opts.board)) {

@@ -76,13 +76,16 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
     }
     out.board.program = std::filesystem::absolute(out.board.program, ec).string();
   }
-  if (out.board.card_present) {
-    std::error_code ec;
-    std::filesystem::create_directories(out.board.card_dir, ec);
-    if (!std::filesystem::is_directory(out.board.card_dir, ec)) {
-      error = "the card folder " + out.board.card_dir + " is not a folder";
-      return false;
-    }
+  return true;
+}
+
+bool PrepareCard(const HostOptions &opts, std::string &error) {
+  if (!opts.board.card_present) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(opts.board.card_dir, ec);
+  if (!std::filesystem::is_directory(opts.board.card_dir, ec)) {
+    error = "the card folder " + opts.board.card_dir + " is not a folder";
+    return false;
   }
   return true;
 }

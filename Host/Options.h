@@ -1,5 +1,6 @@
 // The command line: `ondravel [options] [PROGRAM.BAS]`.
 #pragma once
+#include <cstdio>
 #include <string>
 #include "Board.h"
 
@@ -13,3 +14,5 @@ struct HostOptions {
 // False with a one-line reason in `error` for a command line that cannot run.
 bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error);
 void PrintUsage(FILE *to);
+// Makes the card folder if it is missing; false with the reason if it cannot be one.
+bool PrepareCard(const HostOptions &opts, std::string &error);
