@@ -221,7 +221,10 @@ void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
   skipped = 0;
   switchOff = false;
   switchOffAt = CLOCK_NEVER;
-  woken = false;
+  {
+    std::lock_guard<std::mutex> lock(idleMutex);   // the host's threads may already be waking us
+    woken = false;
+  }
   StartTicker();
   uint32_t rcon = RCON_POR | RCON_BOR;
   for (;;) {
