@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "Chip.h"
 #include "Ondravel.h"
+#include "Main/Console.h"
 #include "platform/OnBoard.h"
 
 namespace {
@@ -55,4 +56,28 @@ TEST(StartUp, ExceptionReportThenTheBannerOnFirstInput) {
       "Are you using the PEEK or POKE commands?\n\n> ";
   EXPECT_EQ(out, kBanner + "\n> " + kBanner + "POKE &H1234, 0, 1\n" + report + kBanner + "PRINT 7\n 7\n> ");
   EXPECT_EQ(Autorun, 0);
+}
+
+namespace {
+bool g_stop_after_start_up;
+void StopEvent(void *) { BoardSwitchOff(); }
+void StopLater(void) {
+  if (g_stop_after_start_up) ClockSchedule(StopEvent, nullptr, BoardNow() + 1500 * COUNTS_PER_MS);
+}
+}  // namespace
+
+TEST(StartUp, WithoutAUsbHostTheBannerIsOnTheScreenOnly) {
+  g_stop_after_start_up = true;
+  BoardAtPowerUp(StopLater);
+  BoardOptions o;
+  o.clock = ClockMode::Manual;
+  o.card_present = false;
+  BoardRun(o, firmware_main);
+  g_stop_after_start_up = false;
+  int lit = 0;
+  for (int y = 0; y < 12; y++)
+    for (int x = 0; x < HRes; x++) lit += pixel(x, y);
+  EXPECT_GT(lit, 100);   // the first banner line is drawn
+  EXPECT_EQ(USB_NbrCharsInTxBuf, 0);
+  EXPECT_EQ(Autorun, 1);
 }
