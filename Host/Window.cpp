@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <future>
 #include <thread>
+#include <algorithm>
 #include <vector>
 #include "Board.h"
 #include "Ps2Keyboard.h"
@@ -55,7 +56,9 @@ void Close(Sdl &s) {
 }
 
 // One frame: the first hres x vres pixels of the 15-word rows, white on black.
-void Show(Sdl &s, std::vector<uint32_t> &pixels) {
+// Drawn only when the frame buffer changed (or the window needs it), so a
+// screen that stands still costs the machine nothing.
+void Show(Sdl &s, std::vector<uint32_t> &pixels, std::vector<uint32_t> &shown, bool force) {
   const uint32_t *frame;
   int hres, vres;
   if (!BoardScreen(&frame, &hres, &vres)) {
@@ -71,6 +74,10 @@ void Show(Sdl &s, std::vector<uint32_t> &pixels) {
     s.texH = vres;
     SDL_RenderSetLogicalSize(s.renderer, hres, vres);
   }
+  size_t words = (size_t)vres * 15;
+  if (!force && shown.size() == words && std::equal(shown.begin(), shown.end(), frame)) return;
+  shown.assign(frame, frame + words);
+  frame = shown.data();
   pixels.resize((size_t)hres * vres);
   for (int y = 0; y < vres; y++) {
     const uint32_t *row = frame + y * 15;
@@ -89,16 +96,20 @@ void Run(bool composite, std::promise<bool> opened) {
   bool ok = Open(s, composite);
   opened.set_value(ok);
   if (!ok) return;
-  std::vector<uint32_t> pixels;
+  std::vector<uint32_t> pixels, shown;
+  Uint32 lastForced = 0;
   while (!stopping.load()) {
     SDL_Event e;
+    bool force = false;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) BoardSwitchOff();
+      if (e.type == SDL_WINDOWEVENT) force = true;   // exposed, resized, moved to another display
       if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
         Ps2KeyboardKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);   // auto-repeat sends makes again
     }
     Uint32 start = SDL_GetTicks();
-    Show(s, pixels);
+    if (start - lastForced > 1000) force = true, lastForced = start;
+    Show(s, pixels, shown, force);
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < 15) SDL_Delay(16 - spent);   // no vsync on this display: about 60 frames a second
   }
