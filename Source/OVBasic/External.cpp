@@ -13,6 +13,7 @@ char *I2C_IntLine, *I2C_Slave_Receive_IntLine, *I2C_Slave_Send_IntLine;
 void initExtIO(void) {
   for (int i = 1; i <= NBRPINS; i++) ExtCurrentConfig[i] = 0;
   ExtCurrentConfig[0] = 2;
+  ClearExternalIO();   // after a reset nothing is armed, as the start-up code leaves it
 }
 
 int ExtCfg(int pin, int cfg) {

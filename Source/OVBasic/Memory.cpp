@@ -3,7 +3,7 @@
 // exception report and a software reset.
 #include <cstdint>
 #include "Board.h"
-#include "OVBasic.h"
+#include "Ondravel.h"
 
 // PEEK(hi, lo)
 void fun_peek(void) {
@@ -26,4 +26,7 @@ void cmd_poke(void) {
   int value = getinteger(argv[4]);
   uint32_t addr = (uint32_t)hi * 65536u + (uint32_t)lo;
   if (!BusWrite8(addr, (uint8_t)value)) RaiseBusError(addr, true);
+  // a program that pokes its own text must not run from what was remembered about it
+  uint32_t phys = addr & 0x1FFFFFFFu, pm = RAM_PMEMORY_OFFSET;
+  if (phys >= pm && phys < pm + PROG_SIZE + 4) ProgramChanged();
 }

@@ -189,6 +189,10 @@ static void PromptPass(void) {
 static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + STRINGSIZE; }
 
 void OVBasicStart(void) {
+  // What the C start-up code gives these at every reset.
+  strcpy(PromptString, "\"> \"");
+  OptionErrorAbort = 1;
+  FirstTimeRun = 1;
   InitBasic();
   for (;;) {
     try {
