@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include "OVBasic.h"
+#include "TextCache.h"
 
 float farg1, farg2, fret;
 char *sarg1, *sarg2, *sret, *ep;
@@ -131,9 +131,8 @@ struct LiteralCacheEntry {
 static LiteralCacheEntry LiteralCache[LITERAL_CACHE_SIZE];
 
 static char *GetLiteral(char *p, float *fa) {
-  bool cacheable = (p >= pmemory && p < pmemory + PROG_SIZE) || (p >= tknbuf && p < tknbuf + STRINGSIZE);
-  if (!cacheable) return GetNumberLiteral(p, fa);
-  LiteralCacheEntry &e = LiteralCache[((uintptr_t)p ^ ((uintptr_t)p >> 9)) & (LITERAL_CACHE_SIZE - 1)];
+  if (!InProgramText(p)) return GetNumberLiteral(p, fa);
+  LiteralCacheEntry &e = LiteralCache[TextSlot(p, LITERAL_CACHE_SIZE)];
   if (e.p == p && e.pgen == ProgramGeneration) {
     *fa = e.value;
     return e.end;
@@ -196,7 +195,15 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
     p++;
   } else if (IsNameStart((char)c)) {
     char *end;
-    void *v = findvarref(p, V_FIND, &end, &t);
+    void *v;
+    if (const VarCacheEntry *e = CachedScalar(p)) {
+      VarIndex = e->idx;
+      t = e->type;
+      v = e->addr;
+      end = e->end;
+    } else {
+      v = findvarref(p, V_FIND, &end, &t);
+    }
     if (t == T_STR)
       s = (char *)v;
     else

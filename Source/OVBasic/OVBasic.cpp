@@ -6,6 +6,7 @@
 #include "Ondravel.h"
 #include "Board.h"
 #include "SDCard/SDCard.h"
+#include "TextCache.h"
 
 char inpbuf[STRINGSIZE];
 char tknbuf[STRINGSIZE];
@@ -67,6 +68,23 @@ void InitBasic(void) {
   clearstack();
 }
 
+// Where each statement of the program ends, remembered by its address.
+struct EndCacheEntry {
+  const char *p;
+  unsigned gen;
+  char *end;
+};
+#define END_CACHE_SIZE 1024
+static EndCacheEntry EndCache[END_CACHE_SIZE];
+
+static inline char *StatementEnd(char *p) {
+  EndCacheEntry &e = EndCache[TextSlot(p, END_CACHE_SIZE)];
+  if (e.p == p && e.gen == ProgramGeneration) return e.end;
+  char *end = p + strlen(p);
+  if (InProgramText(p)) e = {p, ProgramGeneration, end};
+  return end;
+}
+
 static inline bool IsCommandToken(unsigned char c) {
   unsigned idx = c - 0x80u;
   return c >= 0x80 && (int)idx < CommandTableSize - 1 && (commandtbl[idx].type & KW_COMMAND);
@@ -90,9 +108,7 @@ void ExecuteProgram(void) {
     if (c) {
       cmdline = pp + 1;
       while (*cmdline == ' ') cmdline++;
-      char *end = cmdline;   // statements are short: a plain scan beats a library call
-      while (*end) end++;
-      nextstmt = end;
+      nextstmt = StatementEnd(cmdline);
     } else {
       nextstmt = pp;
     }

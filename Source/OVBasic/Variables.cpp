@@ -4,34 +4,18 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include "OVBasic.h"
+#include "TextCache.h"
 
 s_vartbl vartbl[MAXVARS];
 int varcnt, VarIndex, OptionBase, DimUsed, HeapUsed;
 static uint32_t VarHash[MAXVARS];
 
 // Scalar references met in program text (program memory or the typed line)
-// remember the entry they found, keyed by the address of the reference.
-// An entry is good while the text is unchanged (ProgramGeneration; the
-// tokeniser counts as a change) and no entry has been freed and reused
-// (VarGeneration); an entry erased since is caught by its type.
-static unsigned VarGeneration;
-struct VarCacheEntry {
-  const char *p;
-  unsigned pgen, vgen;
-  int idx, type;
-  void *addr;   // a scalar's value; null for an array element
-  char *end;
-  char *sub;    // an element of a one-dimensional array: its subscript text
-};
-#define VAR_CACHE_SIZE 512
-static VarCacheEntry VarCache[VAR_CACHE_SIZE];
-static inline VarCacheEntry &CacheSlot(const char *p) {
-  return VarCache[((uintptr_t)p ^ ((uintptr_t)p >> 9)) & (VAR_CACHE_SIZE - 1)];
-}
-static inline bool InProgramText(const char *p) {
-  return (p >= pmemory && p < pmemory + PROG_SIZE) || (p >= tknbuf && p < tknbuf + STRINGSIZE);
-}
+// remember the entry they found, keyed by the address of the reference
+// (TextCache.h); an entry erased since is caught by its type.
+unsigned VarGeneration;
+VarCacheEntry VarCache[VAR_CACHE_SIZE];
+static inline VarCacheEntry &CacheSlot(const char *p) { return VarCache[TextSlot(p, VAR_CACHE_SIZE)]; }
 
 #define T_NBR 1
 #define T_STR 2

@@ -1,0 +1,37 @@
+// Facts the interpreter remembers about program text, keyed by the address
+// where it found them: the variable a name stands for, a statement's end.
+// Program memory and the typed line only change through the tokeniser and
+// the program editors, which all count ProgramGeneration up, so an entry is
+// good exactly while its generation is current (variables: VarGeneration
+// as well, counted up whenever an entry is freed and reused).
+#pragma once
+#include <cstdint>
+#include "OVBasic.h"
+
+inline bool InProgramText(const char *p) {
+  return (p >= pmemory && p < pmemory + PROG_SIZE) || (p >= tknbuf && p < tknbuf + STRINGSIZE);
+}
+
+inline unsigned TextSlot(const char *p, unsigned size) {
+  return (unsigned)(((uintptr_t)p ^ ((uintptr_t)p >> 9)) & (size - 1));
+}
+
+extern unsigned VarGeneration;
+struct VarCacheEntry {
+  const char *p;
+  unsigned pgen, vgen;
+  int idx, type;
+  void *addr;   // a scalar's value; null for an array element
+  char *end;
+  char *sub;    // an element of a one-dimensional array: its subscript text
+};
+#define VAR_CACHE_SIZE 512
+extern VarCacheEntry VarCache[VAR_CACHE_SIZE];
+
+// The scalar remembered for the reference at p, or null.
+inline const VarCacheEntry *CachedScalar(const char *p) {
+  const VarCacheEntry &e = VarCache[TextSlot(p, VAR_CACHE_SIZE)];
+  if (e.p == p && e.pgen == ProgramGeneration && e.vgen == VarGeneration && !e.sub && vartbl[e.idx].type)
+    return &e;
+  return nullptr;
+}
