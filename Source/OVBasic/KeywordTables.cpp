@@ -22,23 +22,6 @@ static constexpr unsigned char FoldByte(int c) {
   return (unsigned char)c;
 }
 
-struct FoldTable {
-  unsigned char t[256];
-  constexpr FoldTable() : t() {
-    for (int i = 0; i < 256; i++) t[i] = FoldByte(i);
-  }
-};
-static constexpr FoldTable kFold;
-const unsigned char casefold[256] = {
-#define F(i) kFold.t[i]
-#define F8(i) F(i), F(i + 1), F(i + 2), F(i + 3), F(i + 4), F(i + 5), F(i + 6), F(i + 7)
-#define F64(i) F8(i), F8(i + 8), F8(i + 16), F8(i + 24), F8(i + 32), F8(i + 40), F8(i + 48), F8(i + 56)
-    F64(0), F64(64), F64(128), F64(192)
-#undef F64
-#undef F8
-#undef F
-};
-
 static constexpr unsigned char ClassOf(int c) {
   bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   bool digit = c >= '0' && c <= '9';
@@ -46,22 +29,26 @@ static constexpr unsigned char ClassOf(int c) {
                          (alpha || digit || c == '_' || c == '.' ? CC_NAME : 0) |
                          (alpha || c == '_' ? CC_START : 0));
 }
-struct ClassTable {
+
+// A 256-byte table computed at compile time from a function of the byte.
+template <unsigned char (*F)(int)>
+struct ByteTable {
   unsigned char t[256];
-  constexpr ClassTable() : t() {
-    for (int i = 0; i < 256; i++) t[i] = ClassOf(i);
+  constexpr ByteTable() : t() {
+    for (int i = 0; i < 256; i++) t[i] = F(i);
   }
 };
-static constexpr ClassTable kClass;
-const unsigned char ovctype[256] = {
-#define F(i) kClass.t[i]
-#define F8(i) F(i), F(i + 1), F(i + 2), F(i + 3), F(i + 4), F(i + 5), F(i + 6), F(i + 7)
-#define F64(i) F8(i), F8(i + 8), F8(i + 16), F8(i + 24), F8(i + 32), F8(i + 40), F8(i + 48), F8(i + 56)
-    F64(0), F64(64), F64(128), F64(192)
-#undef F64
-#undef F8
-#undef F
-};
+static constexpr ByteTable<FoldByte> kFold;
+static constexpr ByteTable<ClassOf> kClass;
+
+#define B8(T, i) T.t[i], T.t[i + 1], T.t[i + 2], T.t[i + 3], T.t[i + 4], T.t[i + 5], T.t[i + 6], T.t[i + 7]
+#define B64(T, i) B8(T, i), B8(T, i + 8), B8(T, i + 16), B8(T, i + 24), B8(T, i + 32), B8(T, i + 40), B8(T, i + 48), B8(T, i + 56)
+#define B256(T) B64(T, 0), B64(T, 64), B64(T, 128), B64(T, 192)
+const unsigned char casefold[256] = {B256(kFold)};
+const unsigned char ovctype[256] = {B256(kClass)};
+#undef B256
+#undef B64
+#undef B8
 
 int strcasecmp(const char *s1, const char *s2) noexcept {
   const unsigned char *a = (const unsigned char *)s1, *b = (const unsigned char *)s2;
