@@ -4,9 +4,6 @@
 #include <cstring>
 #include "OVBasic.h"
 
-static inline bool IsFunctionTkn(unsigned char c) {
-  return c >= 0x80 && (int)(c - 0x80) < TokenTableSize - 1 && (tokentbl[c - 0x80].type & KW_FUNCTION);
-}
 
 char *getclosebracket(char *p) {
   int depth = 1;
@@ -14,7 +11,7 @@ char *getclosebracket(char *p) {
     unsigned char c = (unsigned char)*p;
     if (c == 0) error("Expected closing bracket");
     if (c == ')' && --depth == 0) return p;
-    if (c == '(' || IsFunctionTkn(c)) depth++;
+    if (c == '(' || IsFunctionTkn((char)c)) depth++;
   }
 }
 
@@ -57,7 +54,7 @@ void makeargs(char **p, int maxargs, char *argbuf, char **argv, int *argc, const
       argv[(*argc)++] = op;
       initem = true;
     }
-    if (c == '(' || (IsFunctionTkn(c) && !expectcmd)) {
+    if (c == '(' || (IsFunctionTkn((char)c) && !expectcmd)) {
       char *close = getclosebracket(tp + 1);
       while (tp <= close) *op++ = *tp++;
     } else if (c == '"') {

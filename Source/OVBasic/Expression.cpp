@@ -142,12 +142,9 @@ static char *GetLiteral(char *p, float *fa) {
   return end;
 }
 
-static inline bool IsFunctionToken(unsigned char c) {
-  unsigned idx = c - 0x80u;
-  return c >= 0x80 && (int)idx < TokenTableSize - 1 && (tokentbl[idx].type & (KW_FUNCTION | KW_BAREFUNC));
-}
+static inline bool IsFunctionToken(unsigned char c) { return tokentype[c] & (KW_FUNCTION | KW_BAREFUNC); }
 
-char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
+static char *GetValueSlow(char *p, float *fa, char **sa, int *oo, int *ta) {
   if (++StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   float f = 0;
   char *s = nullptr;
@@ -243,7 +240,7 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
 
   while (*p == ' ') p++;
   unsigned char o = (unsigned char)*p;
-  if (o >= 0x80 && (int)(o - 0x80) < TokenTableSize - 1 && (tokentbl[o - 0x80].type & KW_OPERATOR)) {
+  if (tokentype[o] & KW_OPERATOR) {
     *oo = o - 0x80;
     p++;
   } else {
@@ -254,6 +251,49 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
   *ta = t;
   StackDepth--;
   return p;
+}
+
+// Most operands are a variable or a number already met at this place in the
+// program: those are read here without the general path's frame.
+char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
+  char *q = p;
+  while (*q == ' ') q++;
+  char c = *q;
+  if (StackDepth < STACK_DEPTH_LIMIT) {
+    if (IsNameStart(c)) {
+      if (const VarCacheEntry *e = CachedScalar(q)) {
+        VarIndex = e->idx;
+        if (e->type == T_STR)
+          *sa = (char *)e->addr;
+        else
+          *fa = *(float *)e->addr, *sa = nullptr;
+        *ta = e->type;
+        q = e->end;
+        goto operator_after;
+      }
+    } else if (IsDigit(c)) {
+      const LiteralCacheEntry &e = LiteralCache[TextSlot(q, LITERAL_CACHE_SIZE)];
+      if (e.p == q && e.pgen == ProgramGeneration) {
+        *fa = e.value;
+        *sa = nullptr;
+        *ta = T_NBR;
+        q = e.end;
+        goto operator_after;
+      }
+    }
+  }
+  return GetValueSlow(p, fa, sa, oo, ta);
+
+operator_after:
+  while (*q == ' ') q++;
+  unsigned char o = (unsigned char)*q;
+  if (tokentype[o] & KW_OPERATOR) {
+    *oo = o - 0x80;
+    q++;
+  } else {
+    *oo = 255;
+  }
+  return q;
 }
 
 char *doexpr(char *p, float *fa, char **sa, int *oo, int *ta) {

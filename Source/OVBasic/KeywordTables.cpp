@@ -11,6 +11,20 @@ const s_tokentbl commandtbl[] = {OV_COMMAND_TABLE(OV_ROW)};
 
 int CommandTableSize, TokenTableSize;
 
+// The flags of tokentbl by token byte, 0 for every byte that is no token.
+struct TokenTypes {
+  unsigned char t[256];
+  constexpr TokenTypes() : t() {
+    const unsigned char types[] = {
+#define OV_ROW_TYPE(id, name, type, prec, fn, first) type,
+        OV_TOKEN_TABLE(OV_ROW_TYPE)
+#undef OV_ROW_TYPE
+    };
+    for (unsigned i = 0; i + 1 < sizeof(types); i++) t[0x80 + i] = types[i];   // the terminating row is no token
+  }
+};
+static constexpr TokenTypes kTokenTypes;
+
 void SetTokenTableSize(void) {
   CommandTableSize = (int)(sizeof(commandtbl) / sizeof(commandtbl[0]));
   TokenTableSize = (int)(sizeof(tokentbl) / sizeof(tokentbl[0]));
@@ -46,6 +60,7 @@ static constexpr ByteTable<ClassOf> kClass;
 #define B256(T) B64(T, 0), B64(T, 64), B64(T, 128), B64(T, 192)
 const unsigned char casefold[256] = {B256(kFold)};
 const unsigned char ovctype[256] = {B256(kClass)};
+const unsigned char tokentype[256] = {B256(kTokenTypes)};
 #undef B256
 #undef B64
 #undef B8

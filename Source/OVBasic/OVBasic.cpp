@@ -91,26 +91,30 @@ static inline bool IsCommandToken(unsigned char c) {
 }
 
 void ExecuteProgram(void) {
+  char *p = pp;   // scanned in a register; pp itself is kept right for the handlers
   for (;;) {
     if (OVAbort) CheckAbort();
-    while (*pp == ' ') pp++;
-    if (*pp == 0) pp++;
-    if (*pp == 1) {
-      CurrentLineNbr = ((unsigned char)pp[1] << 8) | (unsigned char)pp[2];
+    while (*p == ' ') p++;
+    if (*p == 0) p++;
+    if (*p == 1) {
+      CurrentLineNbr = ((unsigned char)p[1] << 8) | (unsigned char)p[2];
       if (TraceOn) {
+        pp = p;
         snprintf(inpbuf, sizeof(inpbuf), "[%d]", CurrentLineNbr);
         OVPrintString(inpbuf);
       }
-      pp += 3;
+      p += 3;
     }
-    while (*pp == ' ') pp++;
-    unsigned char c = (unsigned char)*pp;
+    while (*p == ' ') p++;
+    pp = p;
+    unsigned char c = (unsigned char)*p;
     if (c) {
-      cmdline = pp + 1;
-      while (*cmdline == ' ') cmdline++;
-      nextstmt = StatementEnd(cmdline);
+      char *args = p + 1;
+      while (*args == ' ') args++;
+      cmdline = args;
+      nextstmt = StatementEnd(args);
     } else {
-      nextstmt = pp;
+      nextstmt = p;
     }
     if (c != 0 && c != '\'') {
       if (IsCommandToken(c)) {
@@ -118,7 +122,7 @@ void ExecuteProgram(void) {
         targ = KW_COMMAND;
         commandtbl[cmdtoken].fptr();
       } else {
-        cmdline = pp;
+        cmdline = p;
         cmdtoken = C_LET;
         cmd_let();
       }
@@ -126,8 +130,8 @@ void ExecuteProgram(void) {
       check_interrupt();
     }
     if (BoardDue) BoardService();
-    pp = nextstmt;
-    if (pp[0] == 0 && pp[1] == 0) return;
+    pp = p = nextstmt;
+    if (p[0] == 0 && p[1] == 0) return;
   }
 }
 

@@ -101,6 +101,11 @@ inline bool IsDigit(char c) { return ovctype[(unsigned char)c] & CC_DIGIT; }
 inline bool IsNameChar(char c) { return ovctype[(unsigned char)c] & CC_NAME; }
 inline bool IsNameStart(char c) { return ovctype[(unsigned char)c] & CC_START; }
 
+// tokentbl's type flags by token byte (0 for a byte that is no token), so the
+// scanners test "a function token" or "an operator" with one lookup.
+extern const unsigned char tokentype[256];
+inline bool IsFunctionTkn(char c) { return tokentype[(unsigned char)c] & KW_FUNCTION; }
+
 // ---- expressions -------------------------------------------------------------------
 extern float farg1, farg2, fret;
 extern char *sarg1, *sarg2, *sret, *ep;

@@ -20,9 +20,6 @@ static inline VarCacheEntry &CacheSlot(const char *p) { return VarCache[TextSlot
 #define T_NBR 1
 #define T_STR 2
 
-static inline bool IsFunctionTkn(unsigned char c) {
-  return c >= 0x80 && (int)(c - 0x80) < TokenTableSize - 1 && (tokentbl[c - 0x80].type & KW_FUNCTION);
-}
 
 int vartype(char *p) {
   while (*p == ' ') p++;
@@ -38,7 +35,7 @@ static char *SubscriptEnd(char *p) {
     unsigned char c = *p;
     if (c == 0) error("Expected closing bracket");
     if (c == ')' && --depth == 0) return p;
-    if (c == '(' || IsFunctionTkn(c)) depth++;
+    if (c == '(' || IsFunctionTkn((char)c)) depth++;
   }
 }
 
@@ -92,7 +89,7 @@ static char *PlainSubscript(char *p) {
     unsigned char c = (unsigned char)*q;
     if (c == 0 || c == ',' || c == '"') return nullptr;
     if (c == ')' && --depth == 0) return sub;
-    if (c == '(' || IsFunctionTkn(c)) depth++;
+    if (c == '(' || IsFunctionTkn((char)c)) depth++;
     if (c == ' ') {
       char *r = q;
       while (*r == ' ') r++;
