@@ -144,7 +144,7 @@ static char *GetLiteral(char *p, float *fa) {
 
 static inline bool IsFunctionToken(unsigned char c) { return tokentype[c] & (KW_FUNCTION | KW_BAREFUNC); }
 
-static char *GetValueSlow(char *p, float *fa, char **sa, int *oo, int *ta) {
+__attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **sa, int *oo, int *ta) {
   if (++StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   float f = 0;
   char *s = nullptr;
@@ -296,6 +296,23 @@ operator_after:
   return q;
 }
 
+// Applies operator o to a left and a right value, the left one becoming the
+// result: the checks and the handler call of every infix operator.
+static inline void Apply(int o, float *f1, char **s1, int *t1, float f2, char *s2, int t2) {
+  if (*t1 != t2) error("Incompatible types in expression");
+  const s_tokentbl &row = tokentbl[o];
+  if (!(row.type & KW_OPERATOR) || !(row.type & t2)) error("Invalid operator in expression");
+  farg1 = *f1;
+  sarg1 = *s1;
+  targ = t2;
+  farg2 = f2;
+  sarg2 = s2;
+  row.fptr();
+  *f1 = fret;
+  *s1 = sret;
+  *t1 = targ;
+}
+
 char *doexpr(char *p, float *fa, char **sa, int *oo, int *ta) {
   float f2;
   char *s2;
@@ -303,27 +320,35 @@ char *doexpr(char *p, float *fa, char **sa, int *oo, int *ta) {
   int o1 = *oo;
   p = getvalue(p, &f2, &s2, &o2, &t2);
   while (o2 != 255 && tokentbl[o2].precedence < tokentbl[o1].precedence) p = doexpr(p, &f2, &s2, &o2, &t2);
-  if (*ta != t2) error("Incompatible types in expression");
-  if (!(tokentbl[o1].type & KW_OPERATOR) || !(tokentbl[o1].type & t2)) error("Invalid operator in expression");
-  farg1 = *fa;
-  sarg1 = *sa;
-  targ = t2;
-  farg2 = f2;
-  sarg2 = s2;
-  tokentbl[o1].fptr();
+  Apply(o1, fa, sa, ta, f2, s2, t2);
   *oo = o2;
-  *fa = fret;
-  *sa = sret;
-  *ta = targ;
   return p;
 }
 
+// The same evaluation as getvalue followed by doexpr while an operator
+// follows, with the pending left operands kept here instead of on the
+// call stack: an operator is applied as soon as the one after its right
+// operand binds no tighter, which is exactly when doexpr would apply it.
 char *evaluate(char *p, float *fa, char **sa, int *ta) {
+  struct Pending {
+    float f;
+    char *s;
+    int t, op;
+  } stack[8];   // precedence strictly rises up the stack: at most one entry a level
+  int n = 0;
   float f;
   char *s;
   int o, t;
   p = getvalue(p, &f, &s, &o, &t);
-  while (o != 255) p = doexpr(p, &f, &s, &o, &t);
+  while (o != 255) {
+    stack[n++] = {f, s, t, o};
+    p = getvalue(p, &f, &s, &o, &t);
+    while (n > 0 && (o == 255 || tokentbl[stack[n - 1].op].precedence <= tokentbl[o].precedence)) {
+      Pending &l = stack[--n];
+      Apply(l.op, &l.f, &l.s, &l.t, f, s, t);
+      f = l.f, s = l.s, t = l.t;
+    }
+  }
   if (*ta == T_NBR && t == T_STR) error("Expected a number");
   if (*ta == T_STR && t == T_NBR) error("Expected a string");
   *ta = t;

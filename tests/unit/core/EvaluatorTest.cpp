@@ -76,3 +76,56 @@ TEST_F(Evaluator, Rounding) {
   for (auto &c : cases) EXPECT_EQ(OVround(c.in), c.out) << c.in;
 }
 }  // namespace
+
+namespace {
+// The result of the recursive form: getvalue, then doexpr while an operator follows.
+std::string Recursive(const std::string &expr) {
+  snprintf(inpbuf, sizeof(inpbuf), "?%s", expr.c_str());
+  tokenise();
+  try {
+    float f;
+    char *s;
+    int o, t;
+    char *p = getvalue(tknbuf + 1, &f, &s, &o, &t);
+    while (o != 255) p = doexpr(p, &f, &s, &o, &t);
+    ClearTempStringSpace();
+    char out[64];
+    snprintf(out, sizeof(out), "%d %.9g", t, t == 1 ? (double)f : 0.0);
+    return out;
+  } catch (MarkJump &) {
+    StackDepth = 0;
+    return inpbuf;
+  }
+}
+
+std::string Iterative(const std::string &expr) {
+  snprintf(inpbuf, sizeof(inpbuf), "?%s", expr.c_str());
+  tokenise();
+  try {
+    float f;
+    char *s;
+    int t = 0;
+    evaluate(tknbuf + 1, &f, &s, &t);
+    ClearTempStringSpace();
+    char out[64];
+    snprintf(out, sizeof(out), "%d %.9g", t, t == 1 ? (double)f : 0.0);
+    return out;
+  } catch (MarkJump &) {
+    StackDepth = 0;
+    return inpbuf;
+  }
+}
+
+TEST_F(Evaluator, OperatorOrderMatchesTheRecursiveForm) {
+  const char *ops[] = {"+", "-", "*", "/", "^", "\\", " MOD ", "<", ">", "=", "<>", "<=", ">=", " AND ", " OR ", " XOR "};
+  const char *vals[] = {"1", "2", "3", "0", "-2", "7", "NOT 1", "(2+3)", "\"a\"", "0.5"};
+  unsigned seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 3000; i++) {
+    std::string e = vals[next() % 10];
+    int terms = 1 + next() % 6;
+    for (int k = 0; k < terms; k++) e += std::string(ops[next() % 16]) + vals[next() % 10];
+    ASSERT_EQ(Iterative(e), Recursive(e)) << e;
+  }
+}
+}  // namespace
