@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include "ExprCache.h"
 #include "TextCache.h"
 
 float farg1, farg2, fret;
@@ -130,7 +131,7 @@ struct LiteralCacheEntry {
 #define LITERAL_CACHE_SIZE 512
 static LiteralCacheEntry LiteralCache[LITERAL_CACHE_SIZE];
 
-static char *GetLiteral(char *p, float *fa) {
+char *GetLiteral(char *p, float *fa) {
   if (!InProgramText(p)) return GetNumberLiteral(p, fa);
   LiteralCacheEntry &e = LiteralCache[TextSlot(p, LITERAL_CACHE_SIZE)];
   if (e.p == p && e.pgen == ProgramGeneration) {
@@ -337,8 +338,14 @@ char *evaluate(char *p, float *fa, char **sa, int *ta) {
   } stack[8];   // precedence strictly rises up the stack: at most one entry a level
   int n = 0;
   float f;
-  char *s;
-  int o, t;
+  char *s = nullptr;
+  int o, t = T_NBR;
+  char *start = p, *end;
+  int known = InProgramText(p) ? RunRemembered(p, &f, &end) : -1;
+  if (known > 0) {
+    p = end;
+    goto typed;
+  }
   p = getvalue(p, &f, &s, &o, &t);
   while (o != 255) {
     stack[n++] = {f, s, t, o};
@@ -349,6 +356,13 @@ char *evaluate(char *p, float *fa, char **sa, int *ta) {
       f = l.f, s = l.s, t = l.t;
     }
   }
+  if (known == 0) {
+    if (t == T_NBR)
+      Remember(start, p);
+    else
+      Remember(start, nullptr);   // a string expression never qualifies
+  }
+typed:
   if (*ta == T_NBR && t == T_STR) error("Expected a number");
   if (*ta == T_STR && t == T_NBR) error("Expected a string");
   *ta = t;

@@ -101,7 +101,7 @@ static char *PlainSubscript(char *p) {
 }
 
 static void *CachedElement(const VarCacheEntry &e) {
-  if (StackDepth >= STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
+  if (StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   StackDepth++;
   int i = getinteger(e.sub);
   StackDepth--;
@@ -176,7 +176,7 @@ void *findvar(char *p, int action) {
 }
 
 static void *FindSlow(char *p, int action, char **endp, int *typep) {
-  if (StackDepth >= STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
+  if (StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   while (*p == ' ') p++;
   if (!IsNameStart(*p)) error("Variable not found");
 

@@ -129,3 +129,48 @@ TEST_F(Evaluator, OperatorOrderMatchesTheRecursiveForm) {
   }
 }
 }  // namespace
+
+namespace {
+// Evaluates the tokenised text in tknbuf once more without tokenising again,
+// so a remembered form of it (if any) is what runs.
+std::string Again() {
+  try {
+    float f;
+    char *s;
+    int t = 0;
+    evaluate(tknbuf + 1, &f, &s, &t);
+    ClearTempStringSpace();
+    char out[64];
+    snprintf(out, sizeof(out), "%d %.9g", t, t == 1 ? (double)f : 0.0);
+    return out;
+  } catch (MarkJump &) {
+    StackDepth = 0;
+    return inpbuf;
+  }
+}
+
+TEST_F(Evaluator, RememberedExpressionsGiveWhatTheTextGives) {
+  RunLine("A = 3");
+  RunLine("B = 0");
+  RunLine("C = -2.5");
+  const char *ops[] = {"+", "-", "*", "/", "^", "\\", " MOD ", "<", ">", "=", "<>", "<=", ">=", " AND ", " OR ", " XOR "};
+  const char *vals[] = {"A", "B", "C", "1", "0", "-A", "NOT B", "(A+C)", "0.5", "(B*2-A)", "\"a\""};
+  unsigned seed = 777;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 3000; i++) {
+    std::string e = vals[next() % 11];
+    int terms = next() % 5;
+    for (int k = 0; k < terms; k++) e += std::string(ops[next() % 16]) + vals[next() % 11];
+    std::string want = Recursive(e);
+    ASSERT_EQ(Iterative(e), want) << e;   // tokenises, evaluates and remembers
+    ASSERT_EQ(Again(), want) << e;        // the remembered form
+    ASSERT_EQ(Again(), want) << e;
+  }
+  // a variable changed since is read afresh; a divisor become zero fails as in the text
+  EXPECT_EQ(Iterative("A / (B + 1)"), "1 3");
+  EXPECT_EQ(Again(), "1 3");
+  char b[] = "B";
+  *(float *)findvar(b, V_FIND) = -1;
+  EXPECT_EQ(Again(), "Error: Divide by zero\r\n");
+}
+}  // namespace

@@ -1,0 +1,177 @@
+// Remembered numeric expressions (see ExprCache.h).
+#include "ExprCache.h"
+#include "TextCache.h"
+
+namespace {
+enum Kind : unsigned char { K_CONST, K_VAR, K_NEG, K_NOT, K_OP };
+struct Step {
+  Kind kind;
+  unsigned char op;   // K_OP: the tokentbl row
+  short idx;          // K_VAR: the vartbl entry
+  union {
+    float k;
+    float *v;
+  };
+};
+#define MAX_STEPS 24
+struct Remembered {
+  const char *p;
+  unsigned pgen, vgen;
+  char *end;
+  int depth;   // the evaluator frames the general path nests at most
+  int n;        // -1: the text does not qualify
+  Step code[MAX_STEPS];
+};
+#define EXPR_CACHE_SIZE 256
+Remembered Cache[EXPR_CACHE_SIZE];
+
+// ---- reading the text the way getvalue and evaluate do ----------------------------
+struct Compiler {
+  Step code[MAX_STEPS];
+  int n = 0, depth = 0;
+  bool ok = true;
+
+  void Emit(Step s) {
+    if (n == MAX_STEPS) ok = false;
+    else code[n++] = s;
+  }
+  static int OperatorAfter(char *&q) {
+    while (*q == ' ') q++;
+    unsigned char o = (unsigned char)*q;
+    if (!(tokentype[o] & KW_OPERATOR)) return 255;
+    q++;
+    return o - 0x80;
+  }
+  // One operand; returns the operator that follows it (255: none).
+  int Operand(char *&q, int level) {
+    if (level > depth) depth = level;
+    while (*q == ' ') q++;
+    char c = *q;
+    if (c == TKN(T_NOT) || c == TKN(T_SUB)) {
+      q++;
+      int o = Operand(q, level + 1);
+      Emit({c == TKN(T_NOT) ? K_NOT : K_NEG, 0, 0, {0}});
+      return o;
+    }
+    if (c == '(') {
+      q++;
+      Expression(q, level + 1);
+      while (*q == ' ') q++;
+      if (*q != ')') return ok = false, 255;
+      q++;
+    } else if (IsNameStart(c)) {
+      char *name = q;
+      while (IsNameChar(*q)) q++;
+      if (*q == '$' || *q == '(') return ok = false, 255;
+      // the general path has just found or made this variable: no side effect here
+      Step s{K_VAR, 0, 0, {0}};
+      s.v = (float *)findvar(name, V_FIND);
+      s.idx = (short)VarIndex;
+      Emit(s);
+    } else if (IsDigit(c) || c == '.') {
+      Step s{K_CONST, 0, 0, {0}};
+      q = GetLiteral(q, &s.k);
+      Emit(s);
+    } else {
+      return ok = false, 255;
+    }
+    return OperatorAfter(q);
+  }
+  void Expression(char *&q, int level) {
+    unsigned char pending[8];
+    int np = 0;
+    int o = Operand(q, level);
+    while (ok && o != 255) {
+      const s_tokentbl &row = tokentbl[o];
+      if (o == T_NOT || !(row.type & KW_NUMBER)) {
+        ok = false;
+        return;
+      }
+      pending[np++] = (unsigned char)o;
+      o = Operand(q, level);
+      while (np > 0 && (o == 255 || tokentbl[pending[np - 1]].precedence <= tokentbl[o].precedence))
+        Emit({K_OP, pending[--np], 0, {0}});
+    }
+  }
+};
+}  // namespace
+
+void Remember(char *p, char *end) {
+  if (!InProgramText(p)) return;
+  Compiler c;
+  char *q = p;
+  c.Expression(q, 1);
+  Remembered &r = Cache[TextSlot(p, EXPR_CACHE_SIZE)];
+  r.p = p;
+  r.pgen = ProgramGeneration;
+  r.vgen = VarGeneration;
+  r.end = end;
+  r.depth = c.depth;
+  r.n = (c.ok && q == end) ? c.n : -1;
+  for (int i = 0; i < c.n; i++) r.code[i] = c.code[i];
+}
+
+static inline float Operand(const Step &s) {
+  if (s.kind == K_CONST) return s.k;
+  VarIndex = s.idx;
+  return *s.v;
+}
+
+static inline float Operate(int op, float a, float b) {
+  int cmp = (a > b) - (a < b);   // the comparison handlers' three-way compare
+  switch (op) {
+    case T_ADD: return a + b;
+    case T_SUB: return a - b;
+    case T_MUL: return a * b;
+    case T_LT: return cmp < 0;
+    case T_GT: return cmp > 0;
+    case T_EQUAL: return cmp == 0;
+    case T_NE: return cmp != 0;
+    case T_LTE: case T_LTE2: return cmp <= 0;
+    case T_GTE: case T_GTE2: return cmp >= 0;
+    default:   // the operator's own handler, errors and all
+      farg1 = a;
+      farg2 = b;
+      targ = 1;
+      tokentbl[op].fptr();
+      return fret;
+  }
+}
+
+int RunRemembered(char *p, float *f, char **end) {
+  const Remembered &r = Cache[TextSlot(p, EXPR_CACHE_SIZE)];
+  if (r.p != p || r.pgen != ProgramGeneration || r.vgen != VarGeneration) return 0;
+  if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
+  const Step *c = r.code;
+  // the two commonest shapes, a lone operand and one operator between two
+  if (r.n == 1 && c[0].kind <= K_VAR) {
+    *f = Operand(c[0]);
+    *end = r.end;
+    return 1;
+  }
+  if (r.n == 3 && c[0].kind <= K_VAR && c[1].kind <= K_VAR && c[2].kind == K_OP) {
+    float a = Operand(c[0]);
+    *f = Operate(c[2].op, a, Operand(c[1]));
+    *end = r.end;
+    return 1;
+  }
+  float stack[MAX_STEPS];
+  int sp = 0;
+  for (int i = 0; i < r.n; i++) {
+    const Step &s = c[i];
+    switch (s.kind) {
+      case K_CONST:
+      case K_VAR: stack[sp++] = Operand(s); break;
+      case K_NEG: stack[sp - 1] = -stack[sp - 1]; break;
+      case K_NOT: stack[sp - 1] = stack[sp - 1] == 0 ? 1.0f : 0.0f; break;
+      case K_OP: {
+        float b = stack[--sp];
+        stack[sp - 1] = Operate(s.op, stack[sp - 1], b);
+        break;
+      }
+    }
+  }
+  *f = stack[0];
+  *end = r.end;
+  return 1;
+}
