@@ -3,11 +3,11 @@
 #include "TextCache.h"
 
 namespace {
-enum Kind : unsigned char { K_CONST, K_VAR, K_NEG, K_NOT, K_OP };
+enum Kind : unsigned char { K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM };
 struct Step {
   Kind kind;
   unsigned char op;   // K_OP: the tokentbl row
-  short idx;          // K_VAR: the vartbl entry
+  short idx;          // K_VAR, K_ELEM: the vartbl entry
   union {
     float k;
     float *v;
@@ -62,11 +62,22 @@ struct Compiler {
     } else if (IsNameStart(c)) {
       char *name = q;
       while (IsNameChar(*q)) q++;
-      if (*q == '$' || *q == '(') return ok = false, 255;
+      if (*q == '$') return ok = false, 255;
       // the general path has just found or made this variable: no side effect here
       Step s{K_VAR, 0, 0, {0}};
       s.v = (float *)findvar(name, V_FIND);
       s.idx = (short)VarIndex;
+      if (*q == '(') {
+        // an element of a one-dimensional numeric array, its subscript read in place
+        const s_vartbl &v = vartbl[VarIndex];
+        if (v.dims[0] == 0 || v.dims[1] != 0 || !PlainSubscript(name)) return ok = false, 255;
+        q++;
+        Expression(q, level + 2);
+        while (*q == ' ') q++;
+        if (*q != ')') return ok = false, 255;
+        q++;
+        s.kind = K_ELEM;
+      }
       Emit(s);
     } else if (IsDigit(c) || c == '.') {
       Step s{K_CONST, 0, 0, {0}};
@@ -117,6 +128,16 @@ static inline float Operand(const Step &s) {
   return *s.v;
 }
 
+// An array element as findvar reaches it: the subscript rounded, then checked.
+static inline float Element(int idx, float subscript) {
+  int i = OVround(subscript);
+  if (i < OptionBase) error("Invalid array dimension");
+  const s_vartbl &v = vartbl[idx];
+  if (i > v.dims[0]) error("Array index out of bounds");
+  VarIndex = idx;
+  return v.val.fa[i - OptionBase];
+}
+
 static inline float Operate(int op, float a, float b) {
   int cmp = (a > b) - (a < b);   // the comparison handlers' three-way compare
   switch (op) {
@@ -164,6 +185,7 @@ int RunRemembered(char *p, float *f, char **end) {
       case K_VAR: stack[sp++] = Operand(s); break;
       case K_NEG: stack[sp - 1] = -stack[sp - 1]; break;
       case K_NOT: stack[sp - 1] = stack[sp - 1] == 0 ? 1.0f : 0.0f; break;
+      case K_ELEM: stack[sp - 1] = Element(s.idx, stack[sp - 1]); break;
       case K_OP: {
         float b = stack[--sp];
         stack[sp - 1] = Operate(s.op, stack[sp - 1], b);

@@ -28,6 +28,11 @@ struct VarCacheEntry {
 #define VAR_CACHE_SIZE 512
 extern VarCacheEntry VarCache[VAR_CACHE_SIZE];
 
+// The subscript text of a reference to a one-dimensional array when it can
+// be evaluated where it stands (no comma, no quote, no space that squeezing
+// would close up), else null.
+char *PlainSubscript(char *p);
+
 // The scalar remembered for the reference at p, or null.
 inline const VarCacheEntry *CachedScalar(const char *p) {
   const VarCacheEntry &e = VarCache[TextSlot(p, VAR_CACHE_SIZE)];

@@ -77,7 +77,7 @@ static void *FindSlow(char *p, int action, char **end, int *type);
 // evaluating it in place gives what the general path gives (which first
 // splits it at commas and squeezes out its spaces): no comma, no quote, and
 // no space between two characters that a squeeze would join.
-static char *PlainSubscript(char *p) {
+char *PlainSubscript(char *p) {
   while (*p == ' ') p++;
   while (IsNameChar(*p)) p++;
   if (*p == '$') p++;
