@@ -3,14 +3,28 @@
 #include "TextCache.h"
 
 namespace {
-enum Kind : unsigned char { K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM };
+// Functions of one number whose handler does nothing but evaluate its
+// argument text once: they can read that text where it stands in the
+// program, since evaluation ends at the closing bracket either way.
+bool TakesTheTextInPlace(int row) {
+  switch (row) {
+    case T_ABS: case T_ATN: case T_COS: case T_EXP: case T_FIX: case T_INT:
+    case T_LOG: case T_SGN: case T_SIN: case T_SQR: case T_TAN: case T_CINT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+enum Kind : unsigned char { K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM, K_FUNC };
 struct Step {
   Kind kind;
-  unsigned char op;   // K_OP: the tokentbl row
-  short idx;          // K_VAR, K_ELEM: the vartbl entry
+  unsigned char op;   // K_OP, K_FUNC: the tokentbl row
+  short idx;          // K_VAR, K_ELEM: the vartbl entry; K_FUNC: its evaluator level
   union {
     float k;
     float *v;
+    char *arg;        // K_FUNC: the argument text, where it stands
   };
 };
 #define MAX_STEPS 24
@@ -52,6 +66,13 @@ struct Compiler {
       int o = Operand(q, level + 1);
       Emit({c == TKN(T_NOT) ? K_NOT : K_NEG, 0, 0, {0}});
       return o;
+    }
+    if ((unsigned char)c >= 0x80 && TakesTheTextInPlace((unsigned char)c - 0x80)) {
+      Step s{K_FUNC, (unsigned char)((unsigned char)c - 0x80), (short)level, {0}};
+      s.arg = q + 1;
+      q = getclosebracket(q + 1) + 1;
+      Emit(s);
+      return OperatorAfter(q);
     }
     if (c == '(') {
       q++;
@@ -128,6 +149,19 @@ static inline float Operand(const Step &s) {
   return *s.v;
 }
 
+// A function as getvalue calls it: a temporary string for its argument (the
+// same slot and heap the copy takes), the handler at its own evaluator level.
+static inline float Function(const Step &s, int entry) {
+  int depth = StackDepth;
+  StackDepth = entry + s.idx;
+  GetTempStringSpace();
+  ep = s.arg;
+  targ = tokentbl[s.op].type & 0xC3;
+  tokentbl[s.op].fptr();
+  StackDepth = depth;
+  return fret;
+}
+
 // An array element as findvar reaches it: the subscript rounded, then checked.
 static inline float Element(int idx, float subscript) {
   int i = OVround(subscript);
@@ -178,6 +212,7 @@ int RunRemembered(char *p, float *f, char **end) {
   }
   float stack[MAX_STEPS];
   int sp = 0;
+  const int entry = StackDepth;
   for (int i = 0; i < r.n; i++) {
     const Step &s = c[i];
     switch (s.kind) {
@@ -186,6 +221,7 @@ int RunRemembered(char *p, float *f, char **end) {
       case K_NEG: stack[sp - 1] = -stack[sp - 1]; break;
       case K_NOT: stack[sp - 1] = stack[sp - 1] == 0 ? 1.0f : 0.0f; break;
       case K_ELEM: stack[sp - 1] = Element(s.idx, stack[sp - 1]); break;
+      case K_FUNC: stack[sp++] = Function(s, entry); break;
       case K_OP: {
         float b = stack[--sp];
         stack[sp - 1] = Operate(s.op, stack[sp - 1], b);

@@ -156,13 +156,13 @@ TEST_F(Evaluator, RememberedExpressionsGiveWhatTheTextGives) {
   RunLine("DIM D(5)");
   RunLine("D(3) = 7");
   const char *ops[] = {"+", "-", "*", "/", "^", "\\", " MOD ", "<", ">", "=", "<>", "<=", ">=", " AND ", " OR ", " XOR "};
-  const char *vals[] = {"A", "B", "C", "1", "0", "-A", "NOT B", "(A+C)", "0.5", "(B*2-A)", "\"a\"", "D(A)", "D(C)", "D(B+1)", "D(A*A)"};
+  const char *vals[] = {"A", "B", "C", "1", "0", "-A", "NOT B", "(A+C)", "0.5", "(B*2-A)", "\"a\"", "D(A)", "D(C)", "D(B+1)", "D(A*A)", "INT(C)", "SQR(C)", "ABS(C*A)", "SIN(A)+COS(B)", "LOG(A - B)"};
   unsigned seed = 777;
   auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
   for (int i = 0; i < 3000; i++) {
-    std::string e = vals[next() % 15];
+    std::string e = vals[next() % 20];
     int terms = next() % 5;
-    for (int k = 0; k < terms; k++) e += std::string(ops[next() % 16]) + vals[next() % 15];
+    for (int k = 0; k < terms; k++) e += std::string(ops[next() % 16]) + vals[next() % 20];
     std::string want = Recursive(e);
     ASSERT_EQ(Iterative(e), want) << e;   // tokenises, evaluates and remembers
     ASSERT_EQ(Again(), want) << e;        // the remembered form
