@@ -1,6 +1,6 @@
 // LET, written or implied: the statement loop sends every statement that
 // does not start with a command token here.
-#include "OVBasic.h"
+#include "TextCache.h"
 
 void cmd_let(void) {
   char *p = cmdline;
@@ -9,7 +9,14 @@ void cmd_let(void) {
   if (*p == 0) error("Unknown command");
   char *end;
   int type;
-  void *v = findvarref(cmdline, V_FIND, &end, &type);
+  void *v;
+  if (const VarCacheEntry *e = CachedScalar(cmdline)) {
+    VarIndex = e->idx;
+    type = e->type;
+    v = e->addr;
+  } else {
+    v = findvarref(cmdline, V_FIND, &end, &type);
+  }
   if (type == 2)
     Vstrcpy((char *)v, getstring(p + 1));
   else
