@@ -19,6 +19,13 @@ bool Ready;
 uint32_t FirstFree;   // no free block starts below this offset
 int Live;             // blocks handed out and not given back
 
+// String-sized blocks given back are kept aside for the next string (a
+// temporary string is taken and given back in every statement that makes
+// one); an allocation that finds no room gives them back for real first.
+constexpr uint32_t kStringBlock = (STRINGSIZE + sizeof(Block) + 7) & ~7u;
+uint32_t Quick[MAXTEMPSTRINGS];
+int NQuick;
+
 Block *At(uint32_t off) { return reinterpret_cast<Block *>(kArena + off); }
 
 // The headers live in data RAM, where POKE can reach them: a walk never
@@ -33,13 +40,21 @@ void Init() {
   At(0)->used = 0;
   FirstFree = 0;
   Live = 0;
+  NQuick = 0;
   Ready = true;
+}
+
+void ReleaseQuick() {
+  while (NQuick > 0) {
+    uint32_t off = Quick[--NQuick];
+    At(off)->used = 0;
+    if (off < FirstFree) FirstFree = off;
+  }
 }
 }  // namespace
 
 // Allocates n zeroed bytes; null when they do not fit.
-static void *HeapAlloc(uint32_t n) {
-  if (!Ready) Init();
+static void *HeapSearch(uint32_t n) {
   uint32_t need = (n + kHeader + 7) & ~7u;
   for (uint32_t off = FirstFree; off < kArenaSize;) {
     Block *b = At(off);
@@ -69,14 +84,43 @@ static void *HeapAlloc(uint32_t n) {
   return nullptr;
 }
 
+static void *HeapAlloc(uint32_t n) {
+  if (!Ready) Init();
+  if (n == STRINGSIZE && NQuick > 0) {
+    uint32_t off = Quick[--NQuick];
+    if (Sane(off) && At(off)->size == kStringBlock && At(off)->used) {
+      void *p = At(off) + 1;
+      memset(p, 0, STRINGSIZE);
+      Live++;
+      return p;
+    }
+    ReleaseQuick();   // damaged by a POKE: give them all back to the search
+  }
+  void *p = HeapSearch(n);
+  if (!p && NQuick > 0) {
+    ReleaseQuick();
+    p = HeapSearch(n);
+  }
+  return p;
+}
+
 void freememory(void *p) {
   uint8_t *q = static_cast<uint8_t *>(p);
   if (!Ready || q < kArena + kHeader || q >= kArena + kArenaSize) return;
   uint32_t off = (uint32_t)(q - kArena) - kHeader;
-  if (!At(off)->used) return;
+  bool sane = Sane(off);
+  if (sane && !At(off)->used) return;   // given back already
+  if (--Live == 0) {
+    Init();   // empty again: headers a POKE may have damaged are rebuilt
+    return;
+  }
+  if (!sane) return;   // a damaged block stays out of use until the heap is empty
+  if (At(off)->size == kStringBlock && NQuick < MAXTEMPSTRINGS) {
+    Quick[NQuick++] = off;   // stays marked in use until it is taken again or released
+    return;
+  }
   At(off)->used = 0;
   if (off < FirstFree) FirstFree = off;
-  if (--Live == 0) Init();   // empty again: headers a POKE may have damaged are rebuilt
 }
 
 char *getmemory(int size) {
