@@ -71,8 +71,14 @@ void Split(char *text, int maxargs, const char *delim, ArgList &a) {
 
 }  // namespace
 
+static inline bool SameDelims(const char *a, const char *b) {
+  while (*a && *a == *b) a++, b++;
+  return *a == *b;
+}
+
 const ArgList &SplitArgs(char *text, int maxargs, const char *delim, ArgList &own) {
-  size_t nd = strlen(delim);
+  size_t nd = 0;   // delimiter sets are a few bytes: no library calls on this path
+  while (delim[nd]) nd++;
   if (!InProgram(text) || nd >= sizeof(Memos[0].delim)) {
     Split(text, maxargs, delim, own);
     for (int i = 0; i < own.argc; i++) own.raw[i] = own.argv[i];
@@ -81,7 +87,7 @@ const ArgList &SplitArgs(char *text, int maxargs, const char *delim, ArgList &ow
   uintptr_t h = ((uintptr_t)(text - pmemory) ^ ((uintptr_t)(unsigned char)delim[0] << 16)) * 2654435761u;
   Memo &m = Memos[(h >> 9) & 127];
   if (m.text == text && m.stamp == ProgramGeneration && m.size == psize && m.maxargs == maxargs &&
-      strcmp(m.delim, delim) == 0)
+      SameDelims(m.delim, delim))
     return m.args;
   m.text = nullptr;   // a split that fails leaves no memo behind
   Split(text, maxargs, delim, m.args);
