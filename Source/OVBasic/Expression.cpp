@@ -4,6 +4,7 @@
 // after each statement.
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,23 @@ int OVround(float x) {
   double d = x;
   if (!(d >= -2147483648.5 && d <= 2147483647.5)) error("Number too large for an integer");
   return (int)(d >= 0 ? d + 0.5 : d - 0.5);
+}
+
+void NumberText(char *out, size_t size, const char *fmt, float f) {
+  if (f > -1e6f && f < 1e6f && f == (float)(int)f && !(f == 0 && std::signbit(f)) && size >= 9) {
+    int v = (int)f;
+    char digits[8];
+    int n = 0;
+    unsigned u = v < 0 ? 0u - (unsigned)v : (unsigned)v;
+    do digits[n++] = (char)('0' + u % 10); while (u /= 10);
+    char *o = out;
+    if (v < 0) *o++ = '-';
+    else if (fmt[1] == ' ') *o++ = ' ';
+    while (n) *o++ = digits[--n];
+    *o = 0;
+    return;
+  }
+  snprintf(out, size, fmt, (double)f);
 }
 
 // The C library of the board has a 32-bit long: its strtol saturates there.

@@ -3,6 +3,7 @@
 // argument helpers. Every failure leaves through error(), which never returns
 // and resumes the prompt loop at its recovery point.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Keywords.h"
 
@@ -125,6 +126,9 @@ char *VtoC(char *p);
 void Vstrcpy(char *dest, const char *src);
 void Vstrcat(char *dest, const char *src);
 int OVround(float x);
+// A number as the C library's "% g", "%g" or "%G" gives it (fmt is one of
+// those three), without the library for the whole numbers below a million.
+void NumberText(char *out, size_t size, const char *fmt, float f);
 
 // ---- variables and memory -----------------------------------------------------------
 union u_val {

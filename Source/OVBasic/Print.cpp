@@ -29,7 +29,7 @@ void cmd_print(void) {
         p = evaluate(p, &f, &s, &t);
         if (t == 1) {
           char num[32];
-          snprintf(num, sizeof(num), "% g", (double)f);
+          NumberText(num, sizeof(num), "% g", f);
           for (char *q = num; *q; q++) OVfputc(*q, fnbr);
         } else {
           OVfputs(s, fnbr);

@@ -40,7 +40,7 @@ void cmd_write(void) {
       OVfputc('"', fnbr);
     } else {
       char buf[32];
-      snprintf(buf, sizeof(buf), "%g", (double)f);
+      NumberText(buf, sizeof(buf), "%g", f);
       for (char *p = buf; *p; p++) OVfputc(*p, fnbr);
     }
   }

@@ -87,7 +87,7 @@ void fun_oct(void) {
 
 void fun_str(void) {
   char b[32];
-  snprintf(b, sizeof b, "%G", (double)getnumber(ep));
+  NumberText(b, sizeof b, "%G", getnumber(ep));
   sret = TempFromC(b);
 }
 

@@ -176,3 +176,16 @@ TEST_F(Evaluator, RememberedExpressionsGiveWhatTheTextGives) {
   EXPECT_EQ(Again(), "Error: Divide by zero\r\n");
 }
 }  // namespace
+
+TEST(NumberText, MatchesTheCLibrary) {
+  std::vector<float> values = {0.0f, -0.0f, 1, -1, 5, 999999, -999999, 1e6f, -1e6f, 1234567, 0.5f, -2.5f,
+                               1e-5f, 3.0e38f, 65536, 16000000, 123456.7f, 100000, -100000};
+  for (int i = -2000; i <= 2000; i += 7) values.push_back((float)i * 517.0f);
+  for (float f : values)
+    for (const char *fmt : {"% g", "%g", "%G"}) {
+      char want[64], got[64];
+      snprintf(want, sizeof(want), fmt, (double)f);
+      NumberText(got, sizeof(got), fmt, f);
+      EXPECT_STREQ(got, want) << fmt << " " << f;
+    }
+}
