@@ -10,6 +10,7 @@
 #include "Ondravel.h"
 #include "ArgsMemo.h"
 #include "ProgramScan.h"
+#include "TextCache.h"
 
 s_forstack forstack[MAXFORLOOPS];
 s_dostack dostack[MAXDOLOOPS];
@@ -233,7 +234,39 @@ static char *NextProgramLine(char *p) {
   }
 }
 
+// IF cond THEN n met again, n plain digits: where its condition stands and
+// where each outcome goes (each found the first time it is taken). Good
+// while the program text is unchanged.
+struct IfMemo {
+  char *text;
+  unsigned stamp;
+  int size;
+  char *cond, *linearg;
+  char *yes, *no;
+};
+static IfMemo IfMemos[64];
+
+static bool PlainLineNumber(const char *p) {
+  int digits = 0;
+  while (*p >= '0' && *p <= '9') p++, digits++;
+  while (*p == ' ') p++;
+  unsigned char c = (unsigned char)*p;
+  bool ends = c == 0 || c == ',' || c == '\'' || (c >= 0x80 && tokentype[c] && !(tokentype[c] & KW_OPERATOR));
+  return digits > 0 && digits <= 5 && ends;
+}
+
 void cmd_if(void) {
+  IfMemo &m = IfMemos[((uintptr_t)cmdline >> 1) & 63];
+  if (m.text == cmdline && Fresh(m.stamp, m.size)) {
+    if (getnumber(m.cond) != 0) {
+      if (!m.yes) m.yes = FindLineCached(LineArg(m.linearg));
+      nextstmt = m.yes;
+    } else {
+      if (!m.no) m.no = NextProgramLine(cmdline);
+      nextstmt = m.no;
+    }
+    return;
+  }
   bool elseif = false;
   for (;;) {
     char delim[] = {TKN(T_THEN), TKN(T_ELSE), 0};
@@ -252,6 +285,14 @@ void cmd_if(void) {
     else if (argc > 4 && *argv[4] == TKN(C_IF)) argc = 5;
     if (argc == 4 || (argc == 5 && *argv[3] != TKN(T_ELSE)) || argc > 5) error("Invalid syntax");
 
+    if (argc == 3 && !elseif && *argv[2] >= '0' && *argv[2] <= '9' && InProgramText(a->raw[0]) &&
+        InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2])) {
+      char *text = cmdline, *cond = a->raw[0], *linearg = a->raw[2];
+      bool yes = getnumber(cond) != 0;
+      nextstmt = yes ? FindLineCached(LineArg(linearg)) : NextProgramLine(text);
+      m = {text, ProgramGeneration, psize, cond, linearg, yes ? nextstmt : nullptr, yes ? nullptr : nextstmt};
+      return;
+    }
     if (argc > 2) {
       if (getnumber(a->raw[0]) != 0) {
         if (*argv[2] >= '0' && *argv[2] <= '9') nextstmt = FindLineCached(LineArg(a->raw[2]));
