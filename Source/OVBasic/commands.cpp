@@ -159,11 +159,31 @@ static void PushGosub(void) {
   gosubstack[gosubindex++] = nextstmt;
 }
 
-void cmd_goto(void) { nextstmt = FindLineCached(LineArg(cmdline)); }
+// GOTO n and GOSUB n with plain digits remember where n is, by the address
+// of their text, while the program is unchanged.
+static bool PlainLineNumber(const char *p);
+
+struct JumpMemo {
+  char *text;
+  unsigned stamp;
+  int size;
+  char *to;
+};
+static JumpMemo JumpMemos[128];
+
+static char *JumpTarget(char *text) {
+  JumpMemo &m = JumpMemos[((uintptr_t)text >> 1) & 127];
+  if (m.text == text && Fresh(m.stamp, m.size)) return m.to;
+  char *to = FindLineCached(LineArg(text));
+  if (InProgramText(text) && PlainLineNumber(text)) m = {text, ProgramGeneration, psize, to};
+  return to;
+}
+
+void cmd_goto(void) { nextstmt = JumpTarget(cmdline); }
 
 void cmd_gosub(void) {
   PushGosub();
-  nextstmt = FindLineCached(LineArg(cmdline));
+  nextstmt = JumpTarget(cmdline);
 }
 
 void cmd_return(void) {
