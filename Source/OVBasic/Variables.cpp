@@ -102,9 +102,17 @@ char *PlainSubscript(char *p) {
 
 static void *CachedElement(const VarCacheEntry &e) {
   if (StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
-  StackDepth++;
-  int i = getinteger(e.sub);
-  StackDepth--;
+  int i;
+  const VarCacheEntry *sv = CachedScalar(e.sub);
+  const char *after = sv ? sv->end : nullptr;
+  while (after && *after == ' ') after++;
+  if (sv && sv->type == T_NBR && *after == ')' && StackDepth + 2 <= STACK_DEPTH_LIMIT) {
+    i = OVround(*(float *)sv->addr);   // the subscript is one remembered variable
+  } else {
+    StackDepth++;
+    i = getinteger(e.sub);
+    StackDepth--;
+  }
   if (i < OptionBase) error("Invalid array dimension");
   s_vartbl &v = vartbl[e.idx];
   if (i > v.dims[0]) error("Array index out of bounds");
