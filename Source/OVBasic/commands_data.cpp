@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Ondravel.h"
+#include "TextCache.h"
 #include "ArgsMemo.h"
 #include "ProgramScan.h"
 
@@ -240,6 +241,7 @@ void cmd_erase(void) {
     memset(v.dims, 0, sizeof(v.dims));
     v.val.s = nullptr;
     if (found == varcnt - 1) varcnt--;
+    VarGeneration++;   // nothing remembered about this array may be used again
   }
 }
 

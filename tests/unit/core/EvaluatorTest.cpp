@@ -189,3 +189,18 @@ TEST(NumberText, MatchesTheCLibrary) {
       EXPECT_STREQ(got, want) << fmt << " " << f;
     }
 }
+
+TEST(RememberedAfterErase, AnErasedArrayIsNotReadFromMemory) {
+  HarnessReset();
+  ASSERT_EQ(RunLine("10 DIM E(3): E(2) = 5"), "");
+  ASSERT_EQ(RunLine("20 X = E(2) + 1"), "");   // read twice from the same text, the second time after ERASE
+  ASSERT_EQ(RunLine("30 IF X = 6 THEN ERASE E: GOTO 20"), "");
+  std::string e;
+  try {
+    pp = pmemory;
+    ExecuteProgram();
+  } catch (MarkJump &) {
+    e = inpbuf;
+  }
+  EXPECT_EQ(e, "Error line 20: Array must be dimensioned first\r\n");
+}
