@@ -91,6 +91,12 @@ extern s_inttbl inttbl[NBRPINS + 1];
 // disarms a pin's interrupt keeps it right, so the poll after every
 // statement looks only at armed pins.
 extern unsigned int IntPinMask;
+// Whether any source of a program interrupt is armed or pending at all: the
+// poll after every statement starts (and, mostly, ends) here.
+inline bool InterruptArmed(void) {
+  return (I2C_Status & (I2C_ST_MASTER_INT | I2C_ST_SLAVE_RCV_INT | I2C_ST_SLAVE_SEND_INT)) || com1_interrupt ||
+         com2_interrupt || (IntPinMask & ~1u) || inttbl[0].intp;
+}
 int check_interrupt(void);
 
 // ---- file layer (OVBasic/Files.cpp) --------------------------------------------------------

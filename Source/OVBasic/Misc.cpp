@@ -169,9 +169,7 @@ __attribute__((noinline)) static int PollSources(void) {
 int check_interrupt(void) {
   if (InterruptReturn != nullptr || CurrentLineNbr == 0) return 0;
   // After every statement: with nothing armed this is all it costs.
-  if (!(I2C_Status & (I2C_ST_MASTER_INT | I2C_ST_SLAVE_RCV_INT | I2C_ST_SLAVE_SEND_INT)) && !com1_interrupt &&
-      !com2_interrupt && !(IntPinMask & ~1u) && !inttbl[0].intp)
-    return 0;
+  if (!InterruptArmed()) return 0;
   return PollSources();
 }
 

@@ -127,7 +127,7 @@ void ExecuteProgram(void) {
         cmd_let();
       }
       if (strtmp[0]) ClearTempStringSpace();
-      check_interrupt();
+      if (InterruptArmed()) check_interrupt();
     }
     if (BoardDue) BoardService();
     pp = p = nextstmt;
