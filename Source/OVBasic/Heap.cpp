@@ -28,6 +28,10 @@ int NQuick;
 
 Block *At(uint32_t off) { return reinterpret_cast<Block *>(kArena + off); }
 
+// The library's vector fill: an inlined fill of a known size becomes a
+// string-store instruction, which is slow on many processors.
+__attribute__((noipa)) void Zero(void *p, size_t n) { memset(p, 0, n); }
+
 // The headers live in data RAM, where POKE can reach them: a walk never
 // trusts one that cannot be right.
 bool Sane(uint32_t off) {
@@ -90,7 +94,7 @@ static void *HeapAlloc(uint32_t n) {
     uint32_t off = Quick[--NQuick];
     if (Sane(off) && At(off)->size == kStringBlock && At(off)->used) {
       void *p = At(off) + 1;
-      memset(p, 0, STRINGSIZE);
+      Zero(p, STRINGSIZE);
       Live++;
       return p;
     }
