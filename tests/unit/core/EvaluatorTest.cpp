@@ -78,16 +78,20 @@ TEST_F(Evaluator, Rounding) {
 }  // namespace
 
 namespace {
-// The result of the recursive form: getvalue, then doexpr while an operator follows.
-std::string Recursive(const std::string &expr) {
-  snprintf(inpbuf, sizeof(inpbuf), "?%s", expr.c_str());
-  tokenise();
+// The type and value an evaluation of the text in tknbuf gives, or its error
+// line: by the recursive form (getvalue, then doexpr while an operator
+// follows) or by evaluate.
+std::string Outcome(bool recursive) {
   try {
     float f;
     char *s;
-    int o, t;
-    char *p = getvalue(tknbuf + 1, &f, &s, &o, &t);
-    while (o != 255) p = doexpr(p, &f, &s, &o, &t);
+    int t = 0, o;
+    if (recursive) {
+      char *p = getvalue(tknbuf + 1, &f, &s, &o, &t);
+      while (o != 255) p = doexpr(p, &f, &s, &o, &t);
+    } else {
+      evaluate(tknbuf + 1, &f, &s, &t);
+    }
     ClearTempStringSpace();
     char out[64];
     snprintf(out, sizeof(out), "%d %.9g", t, t == 1 ? (double)f : 0.0);
@@ -98,23 +102,24 @@ std::string Recursive(const std::string &expr) {
   }
 }
 
-std::string Iterative(const std::string &expr) {
+void Tokenised(const std::string &expr) {
   snprintf(inpbuf, sizeof(inpbuf), "?%s", expr.c_str());
   tokenise();
-  try {
-    float f;
-    char *s;
-    int t = 0;
-    evaluate(tknbuf + 1, &f, &s, &t);
-    ClearTempStringSpace();
-    char out[64];
-    snprintf(out, sizeof(out), "%d %.9g", t, t == 1 ? (double)f : 0.0);
-    return out;
-  } catch (MarkJump &) {
-    StackDepth = 0;
-    return inpbuf;
-  }
 }
+
+std::string Recursive(const std::string &expr) {
+  Tokenised(expr);
+  return Outcome(true);
+}
+
+std::string Iterative(const std::string &expr) {
+  Tokenised(expr);
+  return Outcome(false);
+}
+
+// The same text once more without tokenising it again, so that a
+// remembered form of it (if any) is what runs.
+std::string Again() { return Outcome(false); }
 
 TEST_F(Evaluator, OperatorOrderMatchesTheRecursiveForm) {
   const char *ops[] = {"+", "-", "*", "/", "^", "\\", " MOD ", "<", ">", "=", "<>", "<=", ">=", " AND ", " OR ", " XOR "};
@@ -126,26 +131,6 @@ TEST_F(Evaluator, OperatorOrderMatchesTheRecursiveForm) {
     int terms = 1 + next() % 6;
     for (int k = 0; k < terms; k++) e += std::string(ops[next() % 16]) + vals[next() % 10];
     ASSERT_EQ(Iterative(e), Recursive(e)) << e;
-  }
-}
-}  // namespace
-
-namespace {
-// Evaluates the tokenised text in tknbuf once more without tokenising again,
-// so a remembered form of it (if any) is what runs.
-std::string Again() {
-  try {
-    float f;
-    char *s;
-    int t = 0;
-    evaluate(tknbuf + 1, &f, &s, &t);
-    ClearTempStringSpace();
-    char out[64];
-    snprintf(out, sizeof(out), "%d %.9g", t, t == 1 ? (double)f : 0.0);
-    return out;
-  } catch (MarkJump &) {
-    StackDepth = 0;
-    return inpbuf;
   }
 }
 
