@@ -50,11 +50,9 @@ struct Compiler {
     else code[n++] = s;
   }
   static int OperatorAfter(char *&q) {
-    while (*q == ' ') q++;
-    unsigned char o = (unsigned char)*q;
-    if (!(tokentype[o] & KW_OPERATOR)) return 255;
-    q++;
-    return o - 0x80;
+    int o;
+    q = ::OperatorAfter(q, &o);
+    return o;
   }
   // One operand; returns the operator that follows it (255: none).
   int Operand(char *&q, int level) {
@@ -132,7 +130,10 @@ void Remember(char *p, char *end) {
   if (!InProgramText(p)) return;
   Compiler c;
   char *q = p;
-  c.Expression(q, 1);
+  if (end)
+    c.Expression(q, 1);
+  else
+    c.ok = false;   // known not to qualify: nothing to read
   Remembered &r = Cache[TextSlot(p, EXPR_CACHE_SIZE)];
   r.p = p;
   r.pgen = ProgramGeneration;

@@ -17,3 +17,16 @@ void Remember(char *p, char *end);
 
 // A number literal as the evaluator reads it (Expression.cpp).
 char *GetLiteral(char *p, float *fa);
+
+// After an operand: skips spaces and steps over an infix operator token,
+// giving its tokentbl row in *oo (255 when none follows).
+inline char *OperatorAfter(char *q, int *oo) {
+  while (*q == ' ') q++;
+  unsigned char o = (unsigned char)*q;
+  if (!(tokentype[o] & KW_OPERATOR)) {
+    *oo = 255;
+    return q;
+  }
+  *oo = o - 0x80;
+  return q + 1;
+}

@@ -1,5 +1,4 @@
-// The expression evaluator: one recursive pass over tokenised text, no parse
-// tree. Operands and results travel through the farg/sarg/fret/sret
+// The expression evaluator: one pass over tokenised text, no parse tree. Operands and results travel through the farg/sarg/fret/sret
 // registers; string results live in temporary strings that are all freed
 // after each statement.
 #include <cctype>
@@ -149,10 +148,13 @@ struct LiteralCacheEntry {
 #define LITERAL_CACHE_SIZE 512
 static LiteralCacheEntry LiteralCache[LITERAL_CACHE_SIZE];
 
+static inline LiteralCacheEntry &LiteralSlot(const char *p) { return LiteralCache[TextSlot(p, LITERAL_CACHE_SIZE)]; }
+static inline bool Current(const LiteralCacheEntry &e, const char *p) { return e.p == p && e.pgen == ProgramGeneration; }
+
 char *GetLiteral(char *p, float *fa) {
   if (!InProgramText(p)) return GetNumberLiteral(p, fa);
-  LiteralCacheEntry &e = LiteralCache[TextSlot(p, LITERAL_CACHE_SIZE)];
-  if (e.p == p && e.pgen == ProgramGeneration) {
+  LiteralCacheEntry &e = LiteralSlot(p);
+  if (Current(e, p)) {
     *fa = e.value;
     return e.end;
   }
@@ -211,15 +213,7 @@ __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **s
     p++;
   } else if (IsNameStart((char)c)) {
     char *end;
-    void *v;
-    if (const VarCacheEntry *e = CachedScalar(p)) {
-      VarIndex = e->idx;
-      t = e->type;
-      v = e->addr;
-      end = e->end;
-    } else {
-      v = findvarref(p, V_FIND, &end, &t);
-    }
+    void *v = findvarref(p, V_FIND, &end, &t);
     if (t == T_STR)
       s = (char *)v;
     else
@@ -250,21 +244,14 @@ __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **s
     if (c == '+' || c == (unsigned char)TKN(T_ADD)) {
       p++;
       while (*p == ' ') p++;
-      if (!isdigit((unsigned char)*p) && *p != '.') error("Invalid syntax");
+      if (!IsDigit(*p) && *p != '.') error("Invalid syntax");
     }
     p = GetLiteral(p, &f);
   } else {
     error("Invalid syntax");
   }
 
-  while (*p == ' ') p++;
-  unsigned char o = (unsigned char)*p;
-  if (tokentype[o] & KW_OPERATOR) {
-    *oo = o - 0x80;
-    p++;
-  } else {
-    *oo = 255;
-  }
+  p = OperatorAfter(p, oo);
   *fa = f;
   *sa = s;
   *ta = t;
@@ -291,8 +278,8 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
         goto operator_after;
       }
     } else if (IsDigit(c)) {
-      const LiteralCacheEntry &e = LiteralCache[TextSlot(q, LITERAL_CACHE_SIZE)];
-      if (e.p == q && e.pgen == ProgramGeneration) {
+      const LiteralCacheEntry &e = LiteralSlot(q);
+      if (Current(e, q)) {
         *fa = e.value;
         *sa = nullptr;
         *ta = T_NBR;
@@ -304,15 +291,7 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
   return GetValueSlow(p, fa, sa, oo, ta);
 
 operator_after:
-  while (*q == ' ') q++;
-  unsigned char o = (unsigned char)*q;
-  if (tokentype[o] & KW_OPERATOR) {
-    *oo = o - 0x80;
-    q++;
-  } else {
-    *oo = 255;
-  }
-  return q;
+  return OperatorAfter(q, oo);
 }
 
 // Applies operator o to a left and a right value, the left one becoming the
