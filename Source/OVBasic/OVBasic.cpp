@@ -40,13 +40,14 @@ void error(const char *msg) {
     snprintf(line, sizeof(line), "Error line %d%s%.255s\r\n", CurrentLineNbr, sep, msg);
   else
     snprintf(line, sizeof(line), "Error%s%.255s\r\n", sep, msg);
-  memcpy(inpbuf, line, STRINGSIZE - 1);
-  inpbuf[STRINGSIZE - 1] = 0;
+  size_t n = strlen(line);
+  if (n > STRINGSIZE - 1) n = STRINGSIZE - 1;
+  memcpy(inpbuf, line, n);
+  inpbuf[n] = 0;
   try {
     OVPrintString(line);
     ClearTempStringSpace();
-    CloseAllFiles();
-    clearstack();
+    clearstack();   // closes every file too
   } catch (...) {
     InError = false;
     throw;
@@ -59,16 +60,12 @@ void InitBasic(void) {
   SetTokenTableSize();
   if (CommandTableSize >= 128) error("Command table too large");
   if (TokenTableSize >= 128) error("Token table too large");
-  memset(pmemory, 0, 4);
-  psize = 1;
-  ProgramChanged();
   varcnt = 0;
   TraceOn = 0;
-  clearvars();
-  clearstack();
+  clearprog();   // empty program memory, then the variables and the stacks
 }
 
-// Where each statement of the program ends, remembered by its address.
+// Where each statement of the program ends, remembered by the address of its arguments.
 struct EndCacheEntry {
   const char *p;
   unsigned gen;
@@ -77,7 +74,7 @@ struct EndCacheEntry {
 #define END_CACHE_SIZE 1024
 static EndCacheEntry EndCache[END_CACHE_SIZE];
 
-static inline char *StatementEnd(char *p) {
+static inline char *ArgsEnd(char *p) {
   EndCacheEntry &e = EndCache[TextSlot(p, END_CACHE_SIZE)];
   if (e.p == p && e.gen == ProgramGeneration) return e.end;
   char *end = p + strlen(p);
@@ -99,7 +96,6 @@ void ExecuteProgram(void) {
     if (*p == 1) {
       CurrentLineNbr = ((unsigned char)p[1] << 8) | (unsigned char)p[2];
       if (TraceOn) {
-        pp = p;
         snprintf(inpbuf, sizeof(inpbuf), "[%d]", CurrentLineNbr);
         OVPrintString(inpbuf);
       }
@@ -112,7 +108,7 @@ void ExecuteProgram(void) {
       char *args = p + 1;
       while (*args == ' ') args++;
       cmdline = args;
-      nextstmt = StatementEnd(args);
+      nextstmt = ArgsEnd(args);
     } else {
       nextstmt = p;
     }

@@ -34,7 +34,7 @@ static int MatchToken(const char *p) {
     if ((unsigned char)name[0] != c) continue;
     size_t len = strlen(name);
     if (strncasecmp(p, name, len) != 0) continue;
-    if (isalpha((unsigned char)name[0]) && !(tokentbl[i].type & KW_FUNCTION) &&
+    if (IsAlpha(name[0]) && !(tokentbl[i].type & KW_FUNCTION) &&
         IsNameChar(p[len]))
       continue;
     return i;
@@ -89,8 +89,8 @@ void tokenise(void) {
       *op++ = 0;
       p++;
       firstnonwhite = true;
-    } else if (isdigit(c) || c == '.') {
-      while (isdigit((unsigned char)*p) || *p == '.' || *p == 'E' || *p == 'e') {
+    } else if (IsDigit((char)c) || c == '.') {
+      while (IsDigit(*p) || *p == '.' || *p == 'E' || *p == 'e') {
         bool exp = (*p == 'E' || *p == 'e');
         *op++ = *p++;
         if (exp && (*p == '+' || *p == '-')) *op++ = *p++;
@@ -109,7 +109,7 @@ void tokenise(void) {
         } else {
           firstnonwhite = (row == T_THEN || row == T_ELSE);
         }
-      } else if (isalpha(c) || c == '_') {
+      } else if (IsNameStart((char)c)) {
         if (firstnonwhite) *op++ = TKN(C_LET);
         while (IsNameChar(*p)) *op++ = *p++;
         firstnonwhite = false;
@@ -198,8 +198,7 @@ char *findline(int nbr, int mustfind) {
 }
 
 void clearprog(void) {
-  pmemory[0] = pmemory[1] = pmemory[3] = 0;
-  pmemory[2] = 0;
+  pmemory[0] = 0;
   psize = 1;
   EndProgram();
   ProgramChanged();

@@ -1,7 +1,6 @@
 // The variable table: every scalar and array, found or created by name.
 // Each entry also keeps a hash of its folded name so that the scan of up to
 // 250 entries compares names only where they can be equal.
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include "TextCache.h"
@@ -20,23 +19,11 @@ static inline VarCacheEntry &CacheSlot(const char *p) { return VarCache[TextSlot
 #define T_NBR 1
 #define T_STR 2
 
-
 int vartype(char *p) {
   while (*p == ' ') p++;
   if (!IsNameStart(*p)) return -1;
   while (IsNameChar(*p)) p++;
   return *p == '$' ? T_STR : T_NBR;
-}
-
-// The address of the ")" that closes a subscript list starting after "(".
-static char *SubscriptEnd(char *p) {
-  int depth = 1;
-  for (;; p++) {
-    unsigned char c = *p;
-    if (c == 0) error("Expected closing bracket");
-    if (c == ')' && --depth == 0) return p;
-    if (c == '(' || IsFunctionTkn((char)c)) depth++;
-  }
 }
 
 char *skipvar(char *p) {
@@ -46,7 +33,7 @@ char *skipvar(char *p) {
   while (IsNameChar(*p)) p++;
   if (*p == '$') p++;
   if (p - start > MAXVARLEN) error("Variable name too long");
-  if (*p == '(') p = SubscriptEnd(p + 1) + 1;
+  if (*p == '(') p = getclosebracket(p + 1) + 1;
   return p;
 }
 
@@ -167,9 +154,7 @@ void *findvarref(char *p, int action, char **end, int *type) {
     if (v.dims[0] == 0) {
       e = {p, ProgramGeneration, VarGeneration, VarIndex, *type, addr, *end, nullptr};
     } else if (v.dims[1] == 0) {
-      // the subscripts may have changed the text's generation (a function that edits the program)
-      unsigned pgen = ProgramGeneration, vgen = VarGeneration;
-      if (char *sub = PlainSubscript(p)) e = {p, pgen, vgen, VarIndex, *type, nullptr, *end, sub};
+      if (char *sub = PlainSubscript(p)) e = {p, ProgramGeneration, VarGeneration, VarIndex, *type, nullptr, *end, sub};
     }
     return addr;
   }
@@ -208,7 +193,7 @@ static void *FindSlow(char *p, int action, char **endp, int *typep) {
   *endp = p;
   if (*p == '(') {
     put('(');
-    char *close = SubscriptEnd(p + 1);
+    char *close = getclosebracket(p + 1);
     *endp = close + 1;
     char text[STRINGSIZE];
     size_t n = (size_t)(close - (p + 1));
@@ -294,7 +279,7 @@ static void *FindSlow(char *p, int action, char **endp, int *typep) {
   char *mem;
   try {
     mem = getmemory((int)bytes);
-  } catch (...) {
+  } catch (MarkJump &) {
     DropEntry(slot);
     throw;
   }
