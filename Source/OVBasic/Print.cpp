@@ -18,8 +18,6 @@ void cmd_print(void) {
       docrlf = true;
     } else if (a[0] == ';' && a[1] == 0) {
       docrlf = false;
-    } else if (*a == 0) {
-      docrlf = true;
     } else {
       char *p = a;
       while (*p) {
