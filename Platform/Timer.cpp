@@ -55,9 +55,12 @@ uint32_t Count(const TimerModel &t) {
 
 void Match(void *ctx);
 
-// Schedules the next match of a period that starts now.
-void Arm(TimerModel &t) {
-  uint64_t ticks = (uint64_t)(SfrStored(t.pr) & 0xFFFF) + 1;
+// Schedules the next match from a count of `from`: the comparator matches
+// whenever TMR equals PR, so a PR still ahead of the count ends this period
+// and one already passed waits for the count to wrap.
+void ScheduleMatch(TimerModel &t, uint64_t from) {
+  uint64_t pr = SfrStored(t.pr) & 0xFFFF;
+  uint64_t ticks = from <= pr ? pr + 1 : 0x10000ull + pr + 1;
   ClockSchedule(Match, &t, t.start + ticks * t.rate);
 }
 
@@ -69,17 +72,14 @@ void Match(void *ctx) {
   t.rate = Prescale(t) * PbDiv();
   IrqRaise(t.irq);
   if (t.observer) t.observer(t.n, t.start);
-  Arm(t);
+  ScheduleMatch(t, 0);
 }
 
 void Start(TimerModel &t, uint32_t from) {
   t.rate = Prescale(t) * PbDiv();
   t.start = g_board_now - (uint64_t)from * t.rate;
   t.running = true;
-  uint32_t pr = SfrStored(t.pr) & 0xFFFF;
-  // A count already past PR runs round through 0xFFFF first.
-  uint64_t ticks = from <= pr ? (uint64_t)pr + 1 : 0x10000ull + pr + 1;
-  ClockSchedule(Match, &t, t.start + ticks * t.rate);
+  ScheduleMatch(t, from);
 }
 
 void Stop(TimerModel &t) {
@@ -95,7 +95,6 @@ void ConWritten(uint32_t addr, uint32_t value, uint32_t old) {
   bool on = value & TCON_ON, was = old & TCON_ON;
   if (was) Stop(t);
   if (on) Start(t, SfrStored(t.tmr));
-  (void)was;
 }
 
 void TmrWritten(uint32_t addr, uint32_t value, uint32_t) {
@@ -106,17 +105,14 @@ void TmrWritten(uint32_t addr, uint32_t value, uint32_t) {
 
 uint32_t TmrRead(uint32_t addr, uint32_t) { return Count(*ByAddr(addr)); }
 
-// The comparator matches whenever TMR equals PR: a PR still ahead of the
-// count ends this period, one already passed waits for the count to wrap.
+// PR is compared continuously, so a new value takes effect in this period.
 void PrWritten(uint32_t addr, uint32_t value, uint32_t) {
   TimerModel &t = *ByAddr(addr);
   SfrStore(addr, value & 0xFFFF);
   if (!t.running) return;
   uint64_t raw = (g_board_now - t.start) / t.rate;
   if (raw > 0xFFFF) return Start(t, (uint32_t)(raw & 0xFFFF));
-  uint64_t pr = value & 0xFFFF;
-  uint64_t ticks = raw <= pr ? pr + 1 : 0x10000ull + pr + 1;
-  ClockSchedule(Match, &t, t.start + ticks * t.rate);
+  ScheduleMatch(t, raw);
 }
 
 }  // namespace
