@@ -28,8 +28,6 @@ static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
 static int GosubLine[MAXGOSUB];
 
-// IsNameChar comes from OVBasic.h (one character-class table for all scanners).
-
 static char *ScanBlock(char *from, bool stopatelse, int *line);
 static char *ScanNext(char *from, const char *var, int len, char **start, int *line);
 static char *ScanLoop(char *from, char open, char close, char **start, int *line);
@@ -139,18 +137,22 @@ int LineOfPosition(char *p) {
 
 // ---- GOTO, GOSUB, RETURN, ON -----------------------------------------------------
 
-// A line number written as plain digits is read without the evaluator; it
-// gives what getinteger would. Anything else goes to the evaluator.
-static int LineArg(char *text) {
-  char *p = text;
+// A line number written as plain digits (at most five, then the end of the
+// item) is read without the evaluator: its value, or -1 for anything else.
+static int PlainLineNumber(const char *p) {
   int n = 0, digits = 0;
   while (*p >= '0' && *p <= '9' && digits < 6) n = n * 10 + (*p++ - '0'), digits++;
   while (*p == ' ') p++;
   unsigned char c = (unsigned char)*p;
   bool ends = c == 0 || c == ',' || c == '\'' ||
               (c >= 0x80 && (int)(c - 0x80) < TokenTableSize - 1 && !(tokentbl[c - 0x80].type & KW_OPERATOR));
-  if (digits == 0 || digits > 5 || !ends) return getinteger(text);
-  return n;
+  return digits == 0 || digits > 5 || !ends ? -1 : n;
+}
+
+// A line number argument: what getinteger would give.
+static int LineArg(char *text) {
+  int n = PlainLineNumber(text);
+  return n >= 0 ? n : getinteger(text);
 }
 
 static void PushGosub(void) {
@@ -161,8 +163,6 @@ static void PushGosub(void) {
 
 // GOTO n and GOSUB n with plain digits remember where n is, by the address
 // of their text, while the program is unchanged.
-static bool PlainLineNumber(const char *p);
-
 struct JumpMemo {
   char *text;
   unsigned stamp;
@@ -174,8 +174,9 @@ static JumpMemo JumpMemos[128];
 static char *JumpTarget(char *text) {
   JumpMemo &m = JumpMemos[((uintptr_t)text >> 1) & 127];
   if (m.text == text && Fresh(m.stamp, m.size)) return m.to;
-  char *to = FindLineCached(LineArg(text));
-  if (InProgramText(text) && PlainLineNumber(text)) m = {text, ProgramGeneration, psize, to};
+  int n = PlainLineNumber(text);
+  char *to = FindLineCached(n >= 0 ? n : getinteger(text));
+  if (n >= 0 && InProgramText(text)) m = {text, ProgramGeneration, psize, to};
   return to;
 }
 
@@ -266,15 +267,6 @@ struct IfMemo {
 };
 static IfMemo IfMemos[64];
 
-static bool PlainLineNumber(const char *p) {
-  int digits = 0;
-  while (*p >= '0' && *p <= '9') p++, digits++;
-  while (*p == ' ') p++;
-  unsigned char c = (unsigned char)*p;
-  bool ends = c == 0 || c == ',' || c == '\'' || (c >= 0x80 && tokentype[c] && !(tokentype[c] & KW_OPERATOR));
-  return digits > 0 && digits <= 5 && ends;
-}
-
 void cmd_if(void) {
   IfMemo &m = IfMemos[((uintptr_t)cmdline >> 1) & 63];
   if (m.text == cmdline && Fresh(m.stamp, m.size)) {
@@ -306,7 +298,7 @@ void cmd_if(void) {
     if (argc == 4 || (argc == 5 && *argv[3] != TKN(T_ELSE)) || argc > 5) error("Invalid syntax");
 
     if (argc == 3 && !elseif && *argv[2] >= '0' && *argv[2] <= '9' && InProgramText(a->raw[0]) &&
-        InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2])) {
+        InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
       char *text = cmdline, *cond = a->raw[0], *linearg = a->raw[2];
       bool yes = getnumber(cond) != 0;
       nextstmt = yes ? FindLineCached(LineArg(linearg)) : NextProgramLine(text);
