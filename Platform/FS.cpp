@@ -91,11 +91,7 @@ int MountCard(void);
 
 // A card in the socket is mounted on first use even if nobody asked, as
 // the driver would on the first access after a reset.
-bool Mounted(void) {
-  if (card.rootfd >= 0 && card.cwdfd >= 0) return true;
-  if (MountCard()) return true;
-  return false;
-}
+bool Mounted(void) { return FSIsMounted() || MountCard(); }
 
 bool Writable(void) {
   if (!card.protect) return true;
