@@ -141,6 +141,7 @@ void cmd_savebmp(void) {
   int fnbr = FindFreeFileNbr();
   if (!fnbr) error("Too many files open");
   OVfopen(fname, "w", fnbr);
+  if (OVFilePtr[fnbr - 1] == nullptr) return;   // OPTION ERROR CONTINUE: OV.ERRNO tells
   int size = ScreenBMP(image, VA, HRes, VRes);
   for (int i = 0; i < size; i++) OVfputc(image[i], fnbr);
   OVfclose(fnbr);
