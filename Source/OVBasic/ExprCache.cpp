@@ -1,4 +1,5 @@
 // Remembered numeric expressions (see ExprCache.h).
+#include <cstring>
 #include "ExprCache.h"
 #include "TextCache.h"
 
@@ -38,6 +39,17 @@ struct Remembered {
 };
 #define EXPR_CACHE_SIZE 256
 Remembered Cache[EXPR_CACHE_SIZE];
+
+// The entry of the array named by the len characters at name, or -1.
+int ArrayEntry(const char *name, int len) {
+  char want[MAXVARLEN + 2];
+  if (len > MAXVARLEN - 1) return -1;
+  memcpy(want, name, (size_t)len);
+  strcpy(want + len, "(");
+  for (int i = 0; i < varcnt; i++)
+    if (vartbl[i].type == 1 && vartbl[i].dims[0] != 0 && strcasecmp(vartbl[i].name, want) == 0) return i;
+  return -1;
+}
 
 // ---- reading the text the way getvalue and evaluate do ----------------------------
 struct Compiler {
@@ -82,14 +94,17 @@ struct Compiler {
       char *name = q;
       while (IsNameChar(*q)) q++;
       if (*q == '$') return ok = false, 255;
-      // the general path has just found or made this variable: no side effect here
       Step s{K_VAR, 0, 0, {0}};
-      s.v = (float *)findvar(name, V_FIND);
-      s.idx = (short)VarIndex;
-      if (*q == '(') {
-        // an element of a one-dimensional numeric array, its subscript read in place
-        const s_vartbl &v = vartbl[VarIndex];
-        if (v.dims[0] == 0 || v.dims[1] != 0 || !PlainSubscript(name)) return ok = false, 255;
+      if (*q != '(') {
+        // the general path has just found or made this variable: no side effect here
+        s.v = (float *)findvar(name, V_FIND);
+        s.idx = (short)VarIndex;
+      } else {
+        // an element of a one-dimensional numeric array, its subscript read in
+        // place; the array is looked up by name, so the subscript is not evaluated again
+        int idx = ArrayEntry(name, (int)(q - name));
+        if (idx < 0 || vartbl[idx].dims[1] != 0 || !PlainSubscript(name)) return ok = false, 255;
+        s.idx = (short)idx;
         q++;
         Expression(q, level + 2);
         while (*q == ' ') q++;

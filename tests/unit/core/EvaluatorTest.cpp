@@ -189,3 +189,14 @@ TEST(RememberedAfterErase, AnErasedArrayIsNotReadFromMemory) {
   }
   EXPECT_EQ(e, "Error line 20: Array must be dimensioned first\r\n");
 }
+
+TEST(RememberedSideEffects, ReadingTheTextForMemoryEvaluatesNothing) {
+  HarnessReset();
+  ASSERT_EQ(RunLine("DIM D(3)"), "");
+  ASSERT_EQ(RunLine("RANDOMIZE 5"), "");
+  Iterative("RND");
+  std::string second = Iterative("RND");
+  ASSERT_EQ(RunLine("RANDOMIZE 5"), "");
+  EXPECT_EQ(Iterative("D(INT(RND*3))+1"), "1 1");   // one RND drawn, by the evaluation alone
+  EXPECT_EQ(Iterative("RND"), second);
+}
