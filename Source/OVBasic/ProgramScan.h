@@ -6,6 +6,17 @@
 #pragma once
 #include <cstring>
 
+// p: a statement's start (just after its predecessor's terminator, so
+// possibly its line header). Returns its command byte.
+inline char *NextStatementAt(char *p, int *line) {
+  if (*p == 1) {
+    *line = ((unsigned char)p[1] << 8) | (unsigned char)p[2];
+    p += 3;
+  }
+  while (*p == ' ') p++;
+  return p;
+}
+
 // p: a statement terminator or a line header (spaces before either allowed).
 // Returns the command byte of the next statement, or null at the end mark.
 // A line header passed on the way sets *line; *start (if asked) receives the
@@ -17,12 +28,7 @@ inline char *NextStatement(char *p, int *line, char **start = nullptr) {
     p++;
   }
   if (start) *start = p;
-  if (*p == 1) {
-    *line = ((unsigned char)p[1] << 8) | (unsigned char)p[2];
-    p += 3;
-  }
-  while (*p == ' ') p++;
-  return p;
+  return NextStatementAt(p, line);
 }
 
 // The terminator of the statement whose command byte is at s.
@@ -34,17 +40,6 @@ inline char *StatementArgs(char *s) {
   if (*s) s++;
   while (*s == ' ') s++;
   return s;
-}
-
-// start: a statement's start (just after its predecessor's terminator, so
-// possibly its line header). Returns its command byte.
-inline char *NextStatementAt(char *p, int *line) {
-  if (*p == 1) {
-    *line = ((unsigned char)p[1] << 8) | (unsigned char)p[2];
-    p += 3;
-  }
-  while (*p == ' ') p++;
-  return p;
 }
 
 // The number of the program line holding position p (0 outside program memory).
