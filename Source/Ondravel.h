@@ -120,4 +120,8 @@ void OVgetline(int filenbr, char *p);
 // ---- program storage (OVBasic/) ---------------------------------------------------------------
 char *llist(char *b, char *p);
 void flist(int fnbr, int fromnbr, int tonbr);
+// The next console key, waiting for it (no cursor shown, no CR translation).
+int WaitForKey(void);
+// The page pause of LIST and FILES: "PRESS ANY KEY ..." until a key, then erased.
+void PressAnyKey(void);
 void mergefile(char *fname);

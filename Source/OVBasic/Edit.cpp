@@ -4,7 +4,6 @@
 // The text is inpbuf, the editing position the console column OVCharPos.
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
 
 static void EditPrint(const char *s, int n) {
   for (int i = 0; i < n && s[i]; i++) OVputchar(s[i]);
@@ -32,15 +31,6 @@ static void Redraw(int k, bool deleted) {
   }
   OVputchar('\r');
   EditPrint(inpbuf, k);
-}
-
-static int EditKey(void) {
-  int c;
-  while ((c = OVInkey()) == -1) {
-    BoardKeyWait();
-    BoardIdle();
-  }
-  return c;
 }
 
 [[noreturn]] static void Accept(void) {
@@ -78,7 +68,7 @@ void cmd_edit(void) {
     EditCursor(insert, 1);
     int c;
     try {
-      c = EditKey();
+      c = WaitForKey();
     } catch (MarkJump &) {            // Ctrl-C: leave no cursor behind
       EditCursor(insert, 0);
       throw;

@@ -4,7 +4,6 @@
 // OPTION ERROR CONTINUE they only set OV.ERRNO.
 #include <cstdio>
 #include <cstring>
-#include "Board.h"
 #include "Ondravel.h"
 #include "SDCard/SDCard.h"
 
@@ -71,12 +70,7 @@ void cmd_files(void) {
     }
     OVPrintString("\r\n");
     if (++lines >= page && i + 1 < n) {
-      OVPrintString("PRESS ANY KEY ...");
-      while (OVInkey() == -1) {
-        BoardKeyWait();
-        BoardIdle();
-      }
-      OVPrintString("\r                 \r");
+      PressAnyKey();
       lines = 1;
     }
   }

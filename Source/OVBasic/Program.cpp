@@ -77,12 +77,20 @@ char *llist(char *b, char *p) {
   return p;
 }
 
-// Waits for any key on the console, giving the board its turn meanwhile.
-static void WaitAnyKey(void) {
-  while (OVInkey() == -1) {
+// The board gets its turn while the console has nothing.
+int WaitForKey(void) {
+  int c;
+  while ((c = OVInkey()) == -1) {
     BoardKeyWait();
     BoardIdle();
   }
+  return c;
+}
+
+void PressAnyKey(void) {
+  OVPrintString("PRESS ANY KEY ...");
+  WaitForKey();
+  OVPrintString("\r                 \r");
 }
 
 void flist(int fnbr, int fromnbr, int tonbr) {
@@ -99,9 +107,7 @@ void flist(int fnbr, int fromnbr, int tonbr) {
     OVfputc('\r', fnbr);
     OVfputc('\n', fnbr);
     if (fnbr == 0 && ++count >= page && p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr) {
-      OVPrintString("PRESS ANY KEY ...");
-      WaitAnyKey();
-      OVPrintString("\r                 \r");
+      PressAnyKey();
       count = 0;
     }
   }
