@@ -13,19 +13,10 @@ OV_COMMAND_TABLE(OV_ROW_STUB)
 
 // Temporary: weak stand-ins for routines that other parts of the firmware
 // provide, so every part links while the others are being built.
-__attribute__((weak)) int check_interrupt(void) { return 0; }
-
-// Statement-level stacks, owned by the control-flow statements.
-__attribute__((weak)) s_forstack forstack[MAXFORLOOPS];
-__attribute__((weak)) s_dostack dostack[MAXDOLOOPS];
-__attribute__((weak)) char *gosubstack[MAXGOSUB];
-__attribute__((weak)) int forindex, doindex, gosubindex, NextData, inside_then_else;
-
 // Serial ports, until they are built: a clear refusal, never a silent no-op.
 __attribute__((weak)) void SerialOpen(char *, int) { error("Serial ports are not available yet"); }
 __attribute__((weak)) void SerialClose(int) {}
 __attribute__((weak)) int SerialTxStatus(int) { return 0; }
 __attribute__((weak)) int com1_buf_size, com2_buf_size;
-// Keyboard and I2C words the start-up and the tick reach, until those are built.
-__attribute__((weak)) void initKeyboard(void) {}
+// The I2C word the tick reaches, until I2C is built.
 __attribute__((weak)) volatile unsigned int I2C_State;
