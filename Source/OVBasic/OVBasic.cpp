@@ -154,6 +154,18 @@ void execute_one_command(char *p) {
 
 void cmd_null(void) {}
 
+void EnterLine(void) {
+  tokenise();
+  if (tknbuf[0] == 1) {
+    clearvars();
+    clearstack();
+    AddProgramLine();
+    return;
+  }
+  pp = tknbuf;
+  ExecuteProgram();
+}
+
 static void RunStartupFile(void) {
   // AUTORUN.BAS, or the program named on the PC's command line in its place
   char name[16];
@@ -189,15 +201,7 @@ static void PromptPass(void) {
   OVgetline(0, inpbuf);
   if (inpbuf[0] == 0) return;
   if (!checkstring(inpbuf, "EDIT")) strcpy(lastcmd, inpbuf);
-  tokenise();
-  if (tknbuf[0] == 1) {
-    clearvars();
-    clearstack();
-    AddProgramLine();
-    return;
-  }
-  pp = tknbuf;
-  ExecuteProgram();
+  EnterLine();
 }
 
 // A stop inside a line typed at the prompt leaves nothing to resume: that

@@ -66,6 +66,9 @@ void OVBasicStart(void);
 void InitBasic(void);
 void SetTokenTableSize(void);
 void ExecuteProgram(void);
+// Tokenises the line in inpbuf, then stores it as a program line (clearing
+// the variables and stacks, as entering a line does) or runs it at once.
+void EnterLine(void);
 void execute_one_command(char *p);
 [[noreturn]] void error(const char *msg);
 void clearstack(void);

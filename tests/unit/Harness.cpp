@@ -26,15 +26,7 @@ void HarnessReset(void) {
 std::string RunLine(const std::string &text) {
   snprintf(inpbuf, sizeof(inpbuf), "%s", text.c_str());
   try {
-    tokenise();
-    if (tknbuf[0] == 1) {
-      clearvars();
-      clearstack();
-      AddProgramLine();
-    } else {
-      pp = tknbuf;
-      ExecuteProgram();
-    }
+    EnterLine();
   } catch (MarkJump &) {
     StackDepth = 0;
     return ErrorLine();
