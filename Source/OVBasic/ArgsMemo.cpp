@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include "ArgsMemo.h"
+#include "ProgramScan.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ struct Memo {
 };
 
 Memo Memos[128];
-
-inline bool InProgram(const char *p) { return p >= pmemory && p < pmemory + psize; }
 
 bool IsDelimItem(const char *item, const char *delim) {
   return item[0] && item[1] == 0 && strchr(delim, item[0]) != nullptr;
@@ -79,7 +78,7 @@ static inline bool SameDelims(const char *a, const char *b) {
 const ArgList &SplitArgs(char *text, int maxargs, const char *delim, ArgList &own) {
   size_t nd = 0;   // delimiter sets are a few bytes: no library calls on this path
   while (delim[nd]) nd++;
-  if (!InProgram(text) || nd >= sizeof(Memos[0].delim)) {
+  if (!InProgramMemory(text) || nd >= sizeof(Memos[0].delim)) {
     Split(text, maxargs, delim, own);
     for (int i = 0; i < own.argc; i++) own.raw[i] = own.argv[i];
     return own;

@@ -5,6 +5,11 @@
 // that what they find is what the statement loop would run.
 #pragma once
 #include <cstring>
+#include "OVBasic.h"
+
+// Inside the stored program (not the typed line, which is rewritten with
+// every line): what is found from such a position holds until the next edit.
+inline bool InProgramMemory(const char *p) { return p >= pmemory && p < pmemory + psize; }
 
 // p: a statement's start (just after its predecessor's terminator, so
 // possibly its line header). Returns its command byte.

@@ -41,7 +41,6 @@ static char *ScanLoop(char *from, char open, char close, char **start, int *line
 // every time, as it is never kept.
 
 static inline bool Fresh(unsigned stamp, int size) { return stamp == ProgramGeneration && size == psize; }
-static inline bool InProgram(const char *p) { return p >= pmemory && p < pmemory + psize; }
 
 struct LineMemo {
   unsigned stamp;
@@ -78,7 +77,7 @@ static inline int LineFound(int line) { return line < 0 ? CurrentLineNbr : line;
 
 static char *ScanBlockCached(char *from, bool stopatelse, int *line) {
   char kind = stopatelse ? 'E' : 'I';
-  if (!InProgram(from)) return *line = CurrentLineNbr, ScanBlock(from, stopatelse, line);
+  if (!InProgramMemory(from)) return *line = CurrentLineNbr, ScanBlock(from, stopatelse, line);
   ScanMemo &m = MemoSlot(from, kind);
   if (!(m.from == from && m.kind == kind && Fresh(m.stamp, m.size))) {
     int l = -1;
@@ -91,7 +90,7 @@ static char *ScanBlockCached(char *from, bool stopatelse, int *line) {
 }
 
 static char *ScanNextCached(char *from, const char *var, int len, char **start, int *line) {
-  if (!InProgram(from) || len > MAXVARLEN + 1) return *line = CurrentLineNbr, ScanNext(from, var, len, start, line);
+  if (!InProgramMemory(from) || len > MAXVARLEN + 1) return *line = CurrentLineNbr, ScanNext(from, var, len, start, line);
   ScanMemo &m = MemoSlot(from, 'N');
   if (!(m.from == from && m.kind == 'N' && Fresh(m.stamp, m.size) && strncmp(m.var, var, len) == 0 &&
         m.var[len] == 0)) {
@@ -109,7 +108,7 @@ static char *ScanNextCached(char *from, const char *var, int len, char **start, 
 }
 
 static char *ScanLoopCached(char *from, char open, char close, char **start, int *line) {
-  if (!InProgram(from)) return *line = CurrentLineNbr, ScanLoop(from, open, close, start, line);
+  if (!InProgramMemory(from)) return *line = CurrentLineNbr, ScanLoop(from, open, close, start, line);
   ScanMemo &m = MemoSlot(from, 'L');
   if (!(m.from == from && m.kind == 'L' && m.open == open && m.close == close && Fresh(m.stamp, m.size))) {
     int l = -1;
