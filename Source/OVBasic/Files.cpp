@@ -103,12 +103,13 @@ int FindFreeFileNbr(void) {
   return 0;
 }
 
-static void CheckFileNbr(int fnbr) {
-  if (fnbr < 0 || fnbr > MAXOPENFILES) error("Invalid file number");
+// lowest is 0 where the operation also has the console, else 1.
+static void CheckFileNbr(int fnbr, int lowest) {
+  if (fnbr < lowest || fnbr > MAXOPENFILES) error("Invalid file number");
 }
 
 void OVfopen(char *fname, const char *mode, int fnbr) {
-  if (fnbr < 1 || fnbr > MAXOPENFILES) error("Invalid file number");
+  CheckFileNbr(fnbr, 1);
   if (!InitSDCard()) return;
   if (OVFilePtr[fnbr - 1] != nullptr) error("File number is already open");
   makeupper(fname);
@@ -127,7 +128,7 @@ void OVfopen(char *fname, const char *mode, int fnbr) {
 }
 
 void OVfclose(int fnbr) {
-  if (fnbr < 1 || fnbr > MAXOPENFILES) error("Invalid file number");
+  CheckFileNbr(fnbr, 1);
   if (int port = ComPort(OVFilePtr[fnbr - 1])) {
     SerialClose(port);
     OVFilePtr[fnbr - 1] = nullptr;
@@ -164,7 +165,7 @@ void CloseAllFiles(void) {
 }
 
 char OVfputc(char c, int fnbr) {
-  CheckFileNbr(fnbr);
+  CheckFileNbr(fnbr, 0);
   if (fnbr == 0) return OVputchar(c);
   if (int port = ComPort(OVFilePtr[fnbr - 1])) {
     SerialPutchar(port, c);
@@ -183,7 +184,7 @@ void OVfputs(const char *p, int fnbr) {
 }
 
 unsigned char OVfgetc(int fnbr) {
-  CheckFileNbr(fnbr);
+  CheckFileNbr(fnbr, 0);
   if (fnbr == 0) return (unsigned char)OVgetchar();
   if (int port = ComPort(OVFilePtr[fnbr - 1])) return (unsigned char)SerialGetchar(port);
   if (!InitSDCard()) return 0;
@@ -196,7 +197,7 @@ unsigned char OVfgetc(int fnbr) {
 }
 
 int OVfeof(int fnbr) {
-  CheckFileNbr(fnbr);
+  CheckFileNbr(fnbr, 0);
   if (fnbr == 0) return 0;
   if (int port = ComPort(OVFilePtr[fnbr - 1])) return SerialRxStatus(port) == 0;
   if (!InitSDCard()) return 0;
@@ -268,7 +269,7 @@ void cmd_open(void) {
     }
     SerialOpen(name, 0);
     int n = FileNbrArg(argv[2]);
-    if (n < 1 || n > MAXOPENFILES) error("Invalid file number");
+    CheckFileNbr(n, 1);
     if (OVFilePtr[n - 1] != nullptr) error("File number is already open");
     OVFilePtr[n - 1] = name[3] == '1' ? COM1_ENTRY : COM2_ENTRY;
     return;
