@@ -151,10 +151,11 @@ void cmd_list(void) {
 }
 
 // Adds the default extension to a name without a dot; dest holds STRINGSIZE + 5.
-static void ProgramFileName(char *dest, char *expr) {
-  char *s = getCstring(expr);
+static void WithExtension(char *dest, const char *s) {
   snprintf(dest, STRINGSIZE + 5, "%s%s", s, strchr(s, '.') ? "" : ".BAS");
 }
+
+static void ProgramFileName(char *dest, char *expr) { WithExtension(dest, getCstring(expr)); }
 
 void cmd_save(void) {
   char name[STRINGSIZE + 5];
@@ -167,7 +168,7 @@ void cmd_save(void) {
 
 void mergefile(char *fname) {
   char name[STRINGSIZE + 5];
-  snprintf(name, sizeof name, "%s%s", fname, strchr(fname, '.') ? "" : ".BAS");
+  WithExtension(name, fname);
   CloseAllFiles();
   OVfopen(name, "r", 1);
   if (OVFilePtr[0] == nullptr) return;
@@ -235,11 +236,9 @@ void cmd_run(void) {
   char *p = cmdline;
   while (*p == ' ') p++;
   char *start = pmemory;
-  if (*p == 0 || *p == '\'') {
-    start = pmemory;
-  } else if (isdigit((unsigned char)*p)) {
+  if (isdigit((unsigned char)*p)) {
     start = findline(getinteger(p), 1);
-  } else {
+  } else if (*p && *p != '\'') {
     char name[STRINGSIZE + 5];
     ProgramFileName(name, p);
     // The name buffer of a RUN holds 13 characters: an 8.3 name fits.
@@ -250,7 +249,6 @@ void cmd_run(void) {
     if (!ProgramFileOpens(name)) return;
     clearprog();
     mergefile(name);
-    start = pmemory;
   }
   ClearExternalIO();
   clearvars();
