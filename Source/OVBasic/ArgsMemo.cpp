@@ -25,10 +25,7 @@ bool IsDelimItem(const char *item, const char *delim) {
 // A space between these two bytes keeps them apart: taken out, they would
 // read as one name, number or array reference.
 bool Joins(unsigned char prev, unsigned char next) {
-  auto word = [](unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-           c == '$';
-  };
+  auto word = [](unsigned char c) { return IsNameChar((char)c) || c == '$'; };
   return prev == '&' || (word(prev) && (word(next) || next == '('));
 }
 
