@@ -2,7 +2,6 @@
 // circle primitives that the graphics statements draw with. The picture is
 // sent by SPI2 and DMA on the board; here the monitor cable is told where
 // the buffer is and shows it from there.
-#include <climits>
 #include "Ondravel.h"
 #include "Video/Video.h"
 #include "Board.h"
