@@ -100,7 +100,6 @@ static void KeyCode(unsigned char c) {
     InpQueueHead = 0;
   }
   PrintSignonToUSB = 0;
-  KeyUpCode = 0;
 }
 
 void CNInterrupt(void) {
