@@ -296,7 +296,7 @@ void cmd_if(void) {
     else if (argc > 4 && *argv[4] == TKN(C_IF)) argc = 5;
     if (argc == 4 || (argc == 5 && *argv[3] != TKN(T_ELSE)) || argc > 5) error("Invalid syntax");
 
-    if (argc == 3 && !elseif && *argv[2] >= '0' && *argv[2] <= '9' && InProgramText(a->raw[0]) &&
+    if (argc == 3 && !elseif && IsDigit(*argv[2]) && InProgramText(a->raw[0]) &&
         InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
       char *text = cmdline, *cond = a->raw[0], *linearg = a->raw[2];
       bool yes = getnumber(cond) != 0;
@@ -306,11 +306,11 @@ void cmd_if(void) {
     }
     if (argc > 2) {
       if (getnumber(a->raw[0]) != 0) {
-        if (*argv[2] >= '0' && *argv[2] <= '9') nextstmt = FindLineCached(LineArg(a->raw[2]));
+        if (IsDigit(*argv[2])) nextstmt = FindLineCached(LineArg(a->raw[2]));
         else if (argc == 5) execute_one_command(argv[2]);
         else nextstmt = AfterToken(cmdline, thentkn);
       } else if (argc == 5) {
-        if (*argv[4] >= '0' && *argv[4] <= '9') nextstmt = FindLineCached(LineArg(a->raw[4]));
+        if (IsDigit(*argv[4])) nextstmt = FindLineCached(LineArg(a->raw[4]));
         else nextstmt = AfterToken(AfterToken(cmdline, thentkn), TKN(T_ELSE));
       } else {
         nextstmt = NextProgramLine(cmdline);
