@@ -46,7 +46,6 @@ static int ComPort(void *entry) {
   if (entry == COM2_ENTRY) return 2;
   return 0;
 }
-static FSFILE *Handle(int fnbr) { return (FSFILE *)OVFilePtr[fnbr - 1]; }
 
 int ErrorThrow(int e) {
   OVerrno = e;
@@ -108,6 +107,13 @@ static void CheckFileNbr(int fnbr, int lowest) {
   if (fnbr < lowest || fnbr > MAXOPENFILES) error("Invalid file number");
 }
 
+// The open file behind a table number, or null when the card cannot be used.
+static FSFILE *OpenFile(int fnbr) {
+  if (!InitSDCard()) return nullptr;
+  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
+  return (FSFILE *)OVFilePtr[fnbr - 1];
+}
+
 void OVfopen(char *fname, const char *mode, int fnbr) {
   CheckFileNbr(fnbr, 1);
   if (!InitSDCard()) return;
@@ -134,11 +140,10 @@ void OVfclose(int fnbr) {
     OVFilePtr[fnbr - 1] = nullptr;
     return;
   }
-  if (!InitSDCard()) return;
-  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
+  FSFILE *h = OpenFile(fnbr);
+  if (!h) return;
   SetClock();
   SDActivityLED = 40;
-  FSFILE *h = Handle(fnbr);
   // Emptied before the check: a failed close must not leave a dead handle
   // that a later close would hand back to the file system.
   OVFilePtr[fnbr - 1] = nullptr;
@@ -171,10 +176,10 @@ char OVfputc(char c, int fnbr) {
     SerialPutchar(port, c);
     return c;
   }
-  if (!InitSDCard()) return 0;
-  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
+  FSFILE *h = OpenFile(fnbr);
+  if (!h) return 0;
   SDActivityLED = 40;
-  if (FSfwrite(&c, 1, 1, Handle(fnbr)) == 0 && ErrorCheck() == 0) ErrorThrow(9);
+  if (FSfwrite(&c, 1, 1, h) == 0 && ErrorCheck() == 0) ErrorThrow(9);
   return c;
 }
 
@@ -187,11 +192,11 @@ unsigned char OVfgetc(int fnbr) {
   CheckFileNbr(fnbr, 0);
   if (fnbr == 0) return (unsigned char)OVgetchar();
   if (int port = ComPort(OVFilePtr[fnbr - 1])) return (unsigned char)SerialGetchar(port);
-  if (!InitSDCard()) return 0;
-  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
+  FSFILE *h = OpenFile(fnbr);
+  if (!h) return 0;
   SDActivityLED = 40;
   unsigned char c;
-  if (FSfread(&c, 1, 1, Handle(fnbr)) == 0) c = 255;
+  if (FSfread(&c, 1, 1, h) == 0) c = 255;
   ErrorCheck();
   return c;
 }
@@ -200,9 +205,9 @@ int OVfeof(int fnbr) {
   CheckFileNbr(fnbr, 0);
   if (fnbr == 0) return 0;
   if (int port = ComPort(OVFilePtr[fnbr - 1])) return SerialRxStatus(port) == 0;
-  if (!InitSDCard()) return 0;
-  if (OVFilePtr[fnbr - 1] == nullptr) error("File number is not open");
-  int r = FSfeof(Handle(fnbr)) ? -1 : 0;
+  FSFILE *h = OpenFile(fnbr);
+  if (!h) return 0;
+  int r = FSfeof(h) ? -1 : 0;
   ErrorCheck();
   return r;
 }
