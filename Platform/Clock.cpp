@@ -39,7 +39,8 @@ void ClockReset(void) {
 
 void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due) {
   int i = Find(fn, ctx);
-  if (i < 0) {
+  bool moved = i >= 0;
+  if (!moved) {
     if (count == kMaxEvents) {
       fprintf(stderr, "ondravel: event queue full\n");
       abort();
@@ -47,8 +48,9 @@ void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due) {
     i = count++;
   }
   events[i] = {due, fn, ctx};
+  // Only an event moved later can have been the earliest.
   if (due < nextDue) nextDue = due;
-  else Recompute();
+  else if (moved) Recompute();
 }
 
 void ClockCancel(ClockEventFn fn, void *ctx) {
