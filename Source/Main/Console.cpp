@@ -121,12 +121,11 @@ void USBConsoleService(void) {
     unsigned char b = (unsigned char)USB_RxBuf[i];
     InpQueuePut(b);
     if (b == 3 && !FileXfr) OVAbort = 1;
-    if (PrintSignonToUSB) {
-      int len = (int)strlen(SignOn);
-      memcpy(USB_TxBuf[USB_Current_TxBuf], SignOn, (size_t)len);
-      USB_NbrCharsInTxBuf = len;
-      PrintSignonToUSB = 0;
-    }
+  }
+  if (n && PrintSignonToUSB) {
+    memcpy(USB_TxBuf[USB_Current_TxBuf], SignOn, sizeof SignOn - 1);
+    USB_NbrCharsInTxBuf = sizeof SignOn - 1;
+    PrintSignonToUSB = 0;
   }
   if (USB_NbrCharsInTxBuf && cdc_trf_state == CDC_TX_READY) {
     putUSBUSART(USB_TxBuf[USB_Current_TxBuf], (uint8_t)USB_NbrCharsInTxBuf);
