@@ -1,8 +1,6 @@
 // Options are checked before the machine is powered, so a mistake costs one
 // line on stderr and exit status 2, never a half-started session.
-#include <cstdio>
 #include "Options.h"
-#include <cstring>
 #include <filesystem>
 
 void PrintUsage(FILE *to) {
