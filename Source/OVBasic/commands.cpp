@@ -61,8 +61,8 @@ struct ScanMemo {
   unsigned stamp;
   int size;
   char *from;
-  char kind, open, close;
-  char var[MAXVARLEN + 2];
+  char kind;
+  char key[MAXVARLEN + 2];
   char *s, *start;
   int line;   // -1: no line header was passed
 };
@@ -75,52 +75,42 @@ static ScanMemo &MemoSlot(char *from, char kind) {
 
 static inline int LineFound(int line) { return line < 0 ? CurrentLineNbr : line; }
 
-static char *ScanBlockCached(char *from, bool stopatelse, int *line) {
-  char kind = stopatelse ? 'E' : 'I';
-  if (!InProgramMemory(from)) return *line = CurrentLineNbr, ScanBlock(from, stopatelse, line);
+// The search of `kind` from `from` for `key` (keylen bytes: the loop's
+// variable name, or its opening and closing tokens), made by
+// scan(start, line) once while the program text is unchanged.
+template <class Scan>
+static char *Remembered(char *from, char kind, const char *key, int keylen, char **start, int *line, Scan scan) {
+  if (!InProgramMemory(from) || keylen > MAXVARLEN + 1) return *line = CurrentLineNbr, scan(start, line);
   ScanMemo &m = MemoSlot(from, kind);
-  if (!(m.from == from && m.kind == kind && Fresh(m.stamp, m.size))) {
+  if (!(m.from == from && m.kind == kind && Fresh(m.stamp, m.size) && memcmp(m.key, key, keylen) == 0 &&
+        m.key[keylen] == 0)) {
     int l = -1;
-    char *s = ScanBlock(from, stopatelse, &l);
+    char *st = nullptr;
+    char *s = scan(&st, &l);
     m.stamp = ProgramGeneration, m.size = psize, m.from = from, m.kind = kind;
-    m.s = s, m.line = l;
+    memcpy(m.key, key, keylen);
+    m.key[keylen] = 0;
+    m.s = s, m.start = st, m.line = l;
   }
+  if (start) *start = m.start;
   *line = LineFound(m.line);
   return m.s;
+}
+
+static char *ScanBlockCached(char *from, bool stopatelse, int *line) {
+  return Remembered(from, stopatelse ? 'E' : 'I', "", 0, nullptr, line,
+                    [&](char **, int *l) { return ScanBlock(from, stopatelse, l); });
 }
 
 static char *ScanNextCached(char *from, const char *var, int len, char **start, int *line) {
-  if (!InProgramMemory(from) || len > MAXVARLEN + 1) return *line = CurrentLineNbr, ScanNext(from, var, len, start, line);
-  ScanMemo &m = MemoSlot(from, 'N');
-  if (!(m.from == from && m.kind == 'N' && Fresh(m.stamp, m.size) && strncmp(m.var, var, len) == 0 &&
-        m.var[len] == 0)) {
-    int l = -1;
-    char *st;
-    char *s = ScanNext(from, var, len, &st, &l);
-    m.stamp = ProgramGeneration, m.size = psize, m.from = from, m.kind = 'N';
-    memcpy(m.var, var, len);
-    m.var[len] = 0;
-    m.s = s, m.start = st, m.line = l;
-  }
-  *start = m.start;
-  *line = LineFound(m.line);
-  return m.s;
+  return Remembered(from, 'N', var, len, start, line,
+                    [&](char **st, int *l) { return ScanNext(from, var, len, st, l); });
 }
 
 static char *ScanLoopCached(char *from, char open, char close, char **start, int *line) {
-  if (!InProgramMemory(from)) return *line = CurrentLineNbr, ScanLoop(from, open, close, start, line);
-  ScanMemo &m = MemoSlot(from, 'L');
-  if (!(m.from == from && m.kind == 'L' && m.open == open && m.close == close && Fresh(m.stamp, m.size))) {
-    int l = -1;
-    char *st;
-    char *s = ScanLoop(from, open, close, &st, &l);
-    m.stamp = ProgramGeneration, m.size = psize, m.from = from, m.kind = 'L';
-    m.open = open, m.close = close;
-    m.s = s, m.start = st, m.line = l;
-  }
-  *start = m.start;
-  *line = LineFound(m.line);
-  return m.s;
+  const char key[] = {open, close};
+  return Remembered(from, 'L', key, 2, start, line,
+                    [&](char **st, int *l) { return ScanLoop(from, open, close, st, l); });
 }
 
 int LineOfPosition(char *p) {
