@@ -494,8 +494,8 @@ int FSrename(const char *fileName, FSFILE *fo) {
   std::string name;
   if (fo->dirfd < 0 || !FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME);
   if (!Writable()) return -1;
-  if (StatAt(fo->dirfd, name).exists || faccessat(fo->dirfd, name.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
-    return Fail(CE_FILENAME_EXISTS);
+  Stat there = StatAt(fo->dirfd, name);
+  if (there.exists || there.other) return Fail(CE_FILENAME_EXISTS);   // a link counts too
   // Never replaces an entry, even one that appeared a moment ago; a folder
   // that can neither refuse a replacement nor link falls back to the check above.
   if (renameat2(fo->dirfd, fo->name, fo->dirfd, name.c_str(), RENAME_NOREPLACE) != 0) {

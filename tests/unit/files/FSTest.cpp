@@ -240,6 +240,9 @@ TEST_F(FSTest, RemoveAndRename) {
   EXPECT_EQ(FSerror(), CE_FILENAME_EXISTS);
   EXPECT_EQ(FSrename("../OUT.TXT", f), -1);
   EXPECT_EQ(FSerror(), CE_INVALID_FILENAME);
+  symlink((outside + "/NOWHERE").c_str(), (root + "/LINK.TXT").c_str());   // a dangling link is an entry too
+  EXPECT_EQ(FSrename("LINK.TXT", f), -1);
+  EXPECT_EQ(FSerror(), CE_FILENAME_EXISTS);
   EXPECT_EQ(FSrename("new.txt", f), 0);
   FSfclose(f);
   EXPECT_EQ(Get("NEW.TXT"), "old");
