@@ -173,6 +173,10 @@ void mergefile(char *fname) {
   OVfopen(name, "r", 1);
   if (OVFilePtr[0] == nullptr) return;
   int n = 0;
+  auto store = [&](char c) {
+    if (n >= STRINGSIZE - 1) error("Line is too long");
+    inpbuf[n++] = c;
+  };
   bool more = true;
   while (more) {
     more = !OVfeof(1);
@@ -184,18 +188,12 @@ void mergefile(char *fname) {
         if (tknbuf[0] == 1) AddProgramLine();
       }
       n = 0;
-      continue;
+    } else if (c == '\t') {
+      do store(' ');
+      while (n % 8);
+    } else if (isprint(c)) {
+      store((char)c);
     }
-    if (c == '\t') {
-      do {
-        if (n >= STRINGSIZE - 1) error("Line is too long");
-        inpbuf[n++] = ' ';
-      } while (n % 8);
-      continue;
-    }
-    if (!isprint(c)) continue;
-    if (n >= STRINGSIZE - 1) error("Line is too long");
-    inpbuf[n++] = (char)c;
   }
   OVfclose(1);
 }
