@@ -8,7 +8,6 @@
 #include "SDCard/SDCard.h"
 
 #define MAXFILESLIST 200
-#define ALL_ENTRIES (ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_DIRECTORY)
 
 // A string argument copied out of the temporary string space.
 static void NameArg(char *dest, char *expr) { snprintf(dest, STRINGSIZE, "%s", getCstring(expr)); }

@@ -89,7 +89,7 @@ int InitSDCard(void) {
 int SDFileExists(char *fname) {
   if (!InitSDCard()) return 0;
   SearchRec rec;
-  return FindFirst(fname, ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_DIRECTORY, &rec) == 0;
+  return FindFirst(fname, ALL_ENTRIES, &rec) == 0;
 }
 
 // After SDFileExists failed: a name that cannot be on the card (a path, a

@@ -4,6 +4,9 @@
 #pragma once
 #include "FS.h"
 
+// Every entry a search may return: files of any kind and directories (55).
+#define ALL_ENTRIES (ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE | ATTR_DIRECTORY)
+
 #define FERRORMSG_COUNT 17
 extern const char *const FErrorMsg[FERRORMSG_COUNT];   // by BASIC error number
 extern const int ErrorMap[34];                          // CE_ code -> BASIC error number
