@@ -90,6 +90,35 @@ TEST(Timers, BusDividerSlowsThem) {
   });
 }
 
+// A PR written while the timer runs: ahead of the count it ends this period,
+// behind it the count runs on through 0xFFFF and wraps first.
+TEST(Timers, PeriodWrittenWhileRunning) {
+  const struct {
+    uint32_t pr;
+    uint64_t quietUs, thenUs;
+    uint32_t countWhenQuiet, countAfter;
+  } cases[] = {
+      {599, 2, 1, 560, 40},        // match at 600 counts, 40 more since
+      {299, 100, 720, 8400, 164},  // match at 65536 + 300, 164 more since
+  };
+  for (const auto &c : cases) {
+    OnBoard([&] {
+      UnlockBusDivider();
+      PR2 = 999;
+      T2CON = 0x8000;   // 1:1, one count per 12.5 ns
+      AdvanceUs(5);
+      PR2 = c.pr;
+      AdvanceUs(c.quietUs);
+      EXPECT_FALSE(IFS0 & (1u << IRQ_T2)) << "PR " << c.pr;
+      EXPECT_EQ((uint32_t)TMR2, c.countWhenQuiet) << "PR " << c.pr;
+      AdvanceUs(c.thenUs);
+      EXPECT_TRUE(IFS0 & (1u << IRQ_T2)) << "PR " << c.pr;
+      EXPECT_EQ((uint32_t)TMR2, c.countAfter) << "PR " << c.pr;
+      T2CON = 0;
+    });
+  }
+}
+
 TEST(Interrupts, AFlagWaitsForItsEnable) {
   OnBoard([] {
     UnlockBusDivider();
