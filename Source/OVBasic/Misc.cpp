@@ -11,14 +11,6 @@
 s_inttbl inttbl[NBRPINS + 1];
 static int InterruptReturnLine;   // the line that was running when the routine was entered
 
-// Float to a 32-bit integer as the processor's truncating conversion gives it,
-// without the undefined cases of a plain cast.
-static int TruncToInt(float f) {
-  if (f != f) return 0;
-  if (f >= 2147483647.0f) return INT_MAX;
-  if (f <= -2147483648.0f) return INT_MIN;
-  return (int)f;
-}
 
 // The text after the "=" operator of an assignment-form statement.
 static char *AfterEquals(char *p) {

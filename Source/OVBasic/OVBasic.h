@@ -129,6 +129,14 @@ char *VtoC(char *p);
 void Vstrcpy(char *dest, const char *src);
 void Vstrcat(char *dest, const char *src);
 int OVround(float x);
+// A float truncated toward zero, saturating at the ends of int (NaN gives 0),
+// where the board's conversion would be undefined.
+inline int TruncToInt(float f) {
+  if (f != f) return 0;
+  if (f >= 2147483648.0f) return 2147483647;
+  if (f <= -2147483648.0f) return -2147483647 - 1;
+  return (int)f;
+}
 // A number as the C library's "% g", "%g" or "%G" gives it (fmt is one of
 // those three), without the library for the whole numbers below a million.
 void NumberText(char *out, size_t size, const char *fmt, float f);

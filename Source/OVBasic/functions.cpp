@@ -29,14 +29,6 @@ static int ByteArg(char *p) {
   return n;
 }
 
-// float to 32-bit int as the board's conversion does it: toward zero,
-// saturating out of range (a NaN gives 0).
-static int TruncToInt(float f) {
-  if (f != f) return 0;
-  if (f >= 2147483648.0f) return 2147483647;
-  if (f <= -2147483648.0f) return (int)0x80000000u;
-  return (int)f;
-}
 
 void fun_abs(void) { fret = std::fabs(getnumber(ep)); }
 void fun_atn(void) { fret = atanf(getnumber(ep)); }
