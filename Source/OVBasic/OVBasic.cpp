@@ -94,7 +94,7 @@ void ExecuteProgram(void) {
     while (*p == ' ') p++;
     if (*p == 0) p++;
     if (*p == 1) {
-      CurrentLineNbr = ((unsigned char)p[1] << 8) | (unsigned char)p[2];
+      CurrentLineNbr = LineNumber(p);
       if (TraceOn) {
         snprintf(inpbuf, sizeof(inpbuf), "[%d]", CurrentLineNbr);
         OVPrintString(inpbuf);

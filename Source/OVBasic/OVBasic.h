@@ -80,6 +80,8 @@ extern int psize;
 void tokenise(void);
 void AddProgramLine(void);
 char *findline(int nbr, int mustfind);
+// The number of the line whose header (byte 1, then high and low byte) is at p.
+inline int LineNumber(const char *p) { return ((unsigned char)p[1] << 8) | (unsigned char)p[2]; }
 int GetLineLength(char *p);
 void clearprog(void);
 int tokenvalue(const char *name);

@@ -10,7 +10,6 @@
 
 #define LAST_LINE 65001   // beyond the last line
 
-static int LineNumber(const char *p) { return ((unsigned char)p[1] << 8) | (unsigned char)p[2]; }
 
 // Set by llist when a line's text did not fit its buffer and was cut short.
 static bool ListTruncated;

@@ -15,7 +15,7 @@ inline bool InProgramMemory(const char *p) { return p >= pmemory && p < pmemory 
 // possibly its line header). Returns its command byte.
 inline char *NextStatementAt(char *p, int *line) {
   if (*p == 1) {
-    *line = ((unsigned char)p[1] << 8) | (unsigned char)p[2];
+    *line = LineNumber(p);
     p += 3;
   }
   while (*p == ' ') p++;

@@ -10,7 +10,6 @@
 
 #define MAXLINENBR 65000
 
-static int LineNbrAt(const char *p) { return ((unsigned char)p[1] << 8) | (unsigned char)p[2]; }
 
 // The rebuilt line, bounded so that it and its three end zeros fit tknbuf.
 struct NewLine {
@@ -53,7 +52,7 @@ static void GetNewNumber(NewLine *t, char **pp, int currentline, int first, int 
         CurrentLineNbr = currentline;
         error("Line number does not exist. Cancelling RENUMBER");
       }
-      int n = LineNbrAt(q);
+      int n = LineNumber(q);
       if (n == nbr) break;
       if (n >= start) value += incr;
       q += GetLineLength(q) + 1;
@@ -81,7 +80,7 @@ static void RenumberPass(bool rewrite, int first, int incr, int start, int *line
     char *linestart = p;
     NewLine t;
     t.n = 0;
-    t.line = LineNbrAt(p);
+    t.line = LineNumber(p);
     int found = 0;
     for (int i = 0; i < 3; i++) t.put(*p++);
     for (;;) {   // one statement
@@ -164,7 +163,7 @@ static void RenumberPass(bool rewrite, int first, int incr, int start, int *line
 
   long nbr = first;
   for (char *q = pmemory + 1; *q == 1; q += GetLineLength(q) + 1) {
-    if (LineNbrAt(q) < start) continue;
+    if (LineNumber(q) < start) continue;
     if (nbr > MAXLINENBR) {
       snprintf(tknbuf, STRINGSIZE, "Maximum line number is %d. Cancelling RENUMBER", MAXLINENBR);
       error(tknbuf);

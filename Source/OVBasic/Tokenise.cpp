@@ -133,7 +133,6 @@ int GetLineLength(char *p) {
   return i;
 }
 
-static int LineNumber(const char *p) { return ((unsigned char)p[1] << 8) | (unsigned char)p[2]; }
 
 static void EndProgram(void) { memset(pmemory + psize, 0, 4); }
 
