@@ -112,6 +112,32 @@ TEST(Tick, CalendarRollsOver) {
   }
 }
 
+// Pins 11 to 14 as period inputs count milliseconds; as frequency inputs
+// their count becomes the value once a second. Other pins are left alone.
+TEST(Tick, MeasurementChannelsKeepTheirBooks) {
+  OnBoard([] {
+    StartTick();
+    const int kFreqIn = 3, kPerIn = 4;
+    ExtCurrentConfig[11] = kPerIn;
+    ExtCurrentConfig[13] = kFreqIn;
+    INT1Count = 0;
+    INT2Count = 5;
+    INT3Count = 0;
+    INT4Count = 9;
+    AdvanceMs(999);
+    INT3Count = 42;   // rising edges seen during the second
+    AdvanceMs(1);
+    EXPECT_EQ(INT1Count, 1000);
+    EXPECT_EQ(INT3Value, 42);
+    EXPECT_EQ(INT3Count, 0);
+    EXPECT_EQ(INT2Count, 5);
+    EXPECT_EQ(INT4Count, 9);
+    EXPECT_EQ(INT4Value, 0);
+    ExtCurrentConfig[11] = 0;
+    ExtCurrentConfig[13] = 0;
+  });
+}
+
 TEST(Tick, SoundStopsWhenItsTimeIsUp) {
   OnBoard([] {
     StartTick();
