@@ -25,6 +25,11 @@ extern volatile unsigned int I2C_State;   // the I2C master's state (I2C)
 
 static const unsigned char DaysInMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
+// The measurement channels 1 to 4: pins 11 to 14.
+#define FIRST_MEASURED_PIN 11
+static volatile int *const ChannelCount[4] = {&INT1Count, &INT2Count, &INT3Count, &INT4Count};
+static volatile int *const ChannelValue[4] = {&INT1Value, &INT2Value, &INT3Value, &INT4Value};
+
 void initTimers(void) {
   // What the C start-up's clearing gives these after any reset.
   mSecTimer = 0;
@@ -88,10 +93,8 @@ static void AdvanceClock(void) {
 }
 
 void T4Interrupt(void) {
-  if (ExtCurrentConfig[11] == EXT_PER_IN) INT1Count = INT1Count + 1;
-  if (ExtCurrentConfig[12] == EXT_PER_IN) INT2Count = INT2Count + 1;
-  if (ExtCurrentConfig[13] == EXT_PER_IN) INT3Count = INT3Count + 1;
-  if (ExtCurrentConfig[14] == EXT_PER_IN) INT4Count = INT4Count + 1;
+  for (int i = 0; i < 4; i++)
+    if (ExtCurrentConfig[FIRST_MEASURED_PIN + i] == EXT_PER_IN) *ChannelCount[i] = *ChannelCount[i] + 1;
 
   mSecTimer = mSecTimer + 1;
   TickTimer = TickTimer + 1;
@@ -134,21 +137,10 @@ void T4Interrupt(void) {
   SecondsTimer = SecondsTimer + 1;
   if (SecondsTimer >= 1000) {
     SecondsTimer = 0;
-    if (ExtCurrentConfig[11] == EXT_FREQ_IN) {
-      INT1Value = INT1Count;
-      INT1Count = 0;
-    }
-    if (ExtCurrentConfig[12] == EXT_FREQ_IN) {
-      INT2Value = INT2Count;
-      INT2Count = 0;
-    }
-    if (ExtCurrentConfig[13] == EXT_FREQ_IN) {
-      INT3Value = INT3Count;
-      INT3Count = 0;
-    }
-    if (ExtCurrentConfig[14] == EXT_FREQ_IN) {
-      INT4Value = INT4Count;
-      INT4Count = 0;
+    for (int i = 0; i < 4; i++) {
+      if (ExtCurrentConfig[FIRST_MEASURED_PIN + i] != EXT_FREQ_IN) continue;
+      *ChannelValue[i] = *ChannelCount[i];
+      *ChannelCount[i] = 0;
     }
     AdvanceClock();
   }
