@@ -36,15 +36,7 @@ static void Redraw(int k, bool deleted) {
 [[noreturn]] static void Accept(void) {
   OVPrintString("\r\n");
   if (!inpbuf[0]) longjmp_mark();
-  tokenise();
-  if (tknbuf[0] == 1) {
-    clearvars();
-    clearstack();
-    AddProgramLine();
-  } else {
-    pp = tknbuf;
-    ExecuteProgram();
-  }
+  EnterLine();
   longjmp_mark();
 }
 
