@@ -233,7 +233,7 @@ void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
       firmware();
       break;
     } catch (BoardResetSignal &) {
-      rcon = SfrStored(0xBF80F600u) | RCON_SWR;
+      rcon = SfrStored(RCON.addr) | RCON_SWR;
     } catch (BoardSwitchOffSignal &) {
       break;
     } catch (...) {

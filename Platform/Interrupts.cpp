@@ -46,9 +46,9 @@ const Vector kVectors[] = {
 };
 constexpr int kVectorCount = sizeof kVectors / sizeof kVectors[0];
 
-const uint32_t kIFS[3] = {0xBF881030u, 0xBF881040u, 0xBF881050u};
-const uint32_t kIEC[3] = {0xBF881060u, 0xBF881070u, 0xBF881080u};
-constexpr uint32_t kIPC0 = 0xBF881090u;
+const uint32_t kIFS[3] = {IFS0.addr, IFS1.addr, IFS2.addr};
+const uint32_t kIEC[3] = {IEC0.addr, IEC1.addr, IEC2.addr};
+constexpr uint32_t kIPC0 = IPC0.addr;
 
 uint32_t cp0[32];
 uint32_t countOffset;   // Count follows the board's time: one count per two 12.5 ns clocks
@@ -132,7 +132,7 @@ void InterruptDispatch(void) {
 }
 
 void EnableInterrupts(void) {
-  if (!(SfrStored(0xBF881000u) & INTCON_MVEC))
+  if (!(SfrStored(INTCON.addr) & INTCON_MVEC))
     fprintf(stderr, "ondravel: interrupts enabled in single-vector mode\n");
   cp0[CP0_STATUS] |= STATUS_IE;
   BoardDue = true;

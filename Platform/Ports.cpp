@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr uint32_t kTris[PORT_COUNT] = {0xBF886040u, 0xBF886080u, 0xBF8860C0u, 0xBF886100u, 0xBF886140u, 0xBF886180u};
+constexpr uint32_t kTris[PORT_COUNT] = {TRISB.addr, TRISC.addr, TRISD.addr, TRISE.addr, TRISF.addr, TRISG.addr};
 // Pins the 64-pin package has.
 constexpr uint32_t kPins[PORT_COUNT] = {0xFFFFu, 0xF000u, 0x0FFFu, 0x00FFu, 0x003Bu, 0x03CCu};
-constexpr uint32_t kCNCON = 0xBF8861C0u, kCNEN = 0xBF8861D0u, kCNPUE = 0xBF8861E0u;
+constexpr uint32_t kCNCON = CNCON.addr, kCNEN = CNEN.addr, kCNPUE = CNPUE.addr;
 
 uint32_t TRIS(int p) { return SfrStored(kTris[p]); }
 uint32_t LAT(int p) { return SfrStored(kTris[p] + 0x20); }
@@ -31,7 +31,7 @@ constexpr int kCnCount = sizeof kCn / sizeof kCn[0];
 // External interrupts INT0..INT4 on RD0, RD8..RD11; INTCON picks the edge.
 constexpr int kIntBit[5] = {0, 8, 9, 10, 11};
 constexpr int kIntIrq[5] = {IRQ_INT0, IRQ_INT1, IRQ_INT2, IRQ_INT3, IRQ_INT4};
-constexpr uint32_t kINTCON = 0xBF881000u;
+constexpr uint32_t kINTCON = INTCON.addr;
 
 uint32_t driven[PORT_COUNT], drive[PORT_COUNT];   // which pins a device drives, and to what
 uint32_t last[PORT_COUNT];                        // levels as last seen

@@ -26,7 +26,7 @@ void RswrstWritten(uint32_t addr, uint32_t value, uint32_t old) {
 
 uint32_t RswrstRead(uint32_t, uint32_t stored) {
   if (stored & RSWRST_SWRST) {
-    SfrSetBits(0xBF80F600u, RCON_SWR);
+    SfrSetBits(RCON.addr, RCON_SWR);
     throw BoardResetSignal{};
   }
   return stored;
@@ -35,10 +35,10 @@ uint32_t RswrstRead(uint32_t, uint32_t stored) {
 
 void SystemReset(uint32_t rcon) {
   keyStep = 0;
-  SfrAttach(0xBF80F230u, nullptr, SyskeyWritten);
-  SfrAttach(0xBF80F000u, nullptr, OscconWritten);
-  SfrAttach(0xBF80F610u, RswrstRead, RswrstWritten);
-  SfrStore(0xBF80F600u, rcon);
+  SfrAttach(SYSKEY.addr, nullptr, SyskeyWritten);
+  SfrAttach(OSCCON.addr, nullptr, OscconWritten);
+  SfrAttach(RSWRST.addr, RswrstRead, RswrstWritten);
+  SfrStore(RCON.addr, rcon);
 }
 
 void SoftReset(void) {

@@ -22,11 +22,11 @@ struct TimerModel {
 
 TimerModel timers[6] = {
     {},
-    {1, 0xBF800600u, 0xBF800610u, 0xBF800620u, IRQ_T1, false, 0, 1, nullptr},
-    {2, 0xBF800800u, 0xBF800810u, 0xBF800820u, IRQ_T2, false, 0, 1, nullptr},
-    {3, 0xBF800A00u, 0xBF800A10u, 0xBF800A20u, IRQ_T3, false, 0, 1, nullptr},
-    {4, 0xBF800C00u, 0xBF800C10u, 0xBF800C20u, IRQ_T4, false, 0, 1, nullptr},
-    {5, 0xBF800E00u, 0xBF800E10u, 0xBF800E20u, IRQ_T5, false, 0, 1, nullptr},
+    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, nullptr},
+    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, nullptr},
+    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, nullptr},
+    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, nullptr},
+    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, nullptr},
 };
 
 TimerModel *ByAddr(uint32_t addr) {
@@ -35,7 +35,7 @@ TimerModel *ByAddr(uint32_t addr) {
   return nullptr;
 }
 
-uint64_t PbDiv() { return 1ull << ((SfrStored(0xBF80F000u) & OSCCON_PBDIV_MASK) >> OSCCON_PBDIV_POS); }
+uint64_t PbDiv() { return 1ull << ((SfrStored(OSCCON.addr) & OSCCON_PBDIV_MASK) >> OSCCON_PBDIV_POS); }
 
 uint64_t Prescale(const TimerModel &t) {
   uint32_t ps = (SfrStored(t.con) >> TCON_TCKPS_POS);

@@ -107,7 +107,7 @@ void UsbDeviceReset(void) {
   lastPutAt = 0;
   USBDeviceState = DETACHED_STATE;
   cdc_trf_state = CDC_TX_READY;
-  if (UsbHostAttached()) SfrSetBits(0xBF885060u, U1OTGSTAT_VBUSVD);
+  if (UsbHostAttached()) SfrSetBits(U1OTGSTAT.addr, U1OTGSTAT_VBUSVD);
 }
 
 bool UsbHostAttached(void) { return g_board_options.usb != nullptr; }
@@ -122,7 +122,7 @@ void USBDeviceInit(void) {
   UsbDeviceReset();
   started = true;
   attachedAt = g_board_now;
-  SfrSetBits(0xBF885080u, U1PWRC_USBPWR);
+  SfrSetBits(U1PWRC.addr, U1PWRC_USBPWR);
 }
 
 void USBDeviceTasks(void) {
