@@ -2,23 +2,42 @@
 // does not start with a command token here.
 #include "TextCache.h"
 
+// An assignment met in program text: where its value starts, and the
+// scalar it stores into while the variables stay as they were (null: an
+// array element, found again each time since its subscript may change).
+struct LetMemo {
+  const char *text;
+  unsigned pgen, vgen;
+  char *value;
+  void *target;
+  int type;
+};
+#define LET_MEMO_SIZE 256
+static LetMemo LetMemos[LET_MEMO_SIZE];
+
+static inline void Store(void *v, int type, char *value) {
+  if (type == 2)
+    Vstrcpy((char *)v, getstring(value));
+  else
+    *(float *)v = getnumber(value);
+}
+
 void cmd_let(void) {
-  char *p = cmdline;
+  char *p = cmdline, *end;
+  int type;
+  LetMemo &m = LetMemos[TextSlot(p, LET_MEMO_SIZE)];
+  if (m.text == p && m.pgen == ProgramGeneration) {
+    if (m.target && m.vgen == VarGeneration) return Store(m.target, m.type, m.value);
+    void *v = findvarref(p, V_FIND, &end, &type);
+    return Store(v, type, m.value);
+  }
   const char eq = TKN(T_EQUAL);
   while (*p && *p != eq) p++;
   if (*p == 0) error("Unknown command");
-  char *end;
-  int type;
-  void *v;
-  if (const VarCacheEntry *e = CachedScalar(cmdline)) {
-    VarIndex = e->idx;
-    type = e->type;
-    v = e->addr;
-  } else {
-    v = findvarref(cmdline, V_FIND, &end, &type);
+  void *v = findvarref(cmdline, V_FIND, &end, &type);
+  if (InProgramText(cmdline)) {
+    bool scalar = vartbl[VarIndex].dims[0] == 0;
+    m = {cmdline, ProgramGeneration, VarGeneration, p + 1, scalar ? v : nullptr, type};
   }
-  if (type == 2)
-    Vstrcpy((char *)v, getstring(p + 1));
-  else
-    *(float *)v = getnumber(p + 1);
+  Store(v, type, p + 1);
 }

@@ -3,6 +3,8 @@
 #include "ExprCache.h"
 #include "TextCache.h"
 
+Remembered ExprMemory[EXPR_CACHE_SIZE];
+
 namespace {
 // Functions of one number whose handler does nothing but evaluate its
 // argument text once: they can read that text where it stands in the
@@ -17,28 +19,6 @@ bool TakesTheTextInPlace(int row) {
   }
 }
 
-enum Kind : unsigned char { K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM, K_FUNC };
-struct Step {
-  Kind kind;
-  unsigned char op;   // K_OP, K_FUNC: the tokentbl row
-  short idx;          // K_VAR, K_ELEM: the vartbl entry; K_FUNC: its evaluator level
-  union {
-    float k;
-    float *v;
-    char *arg;        // K_FUNC: the argument text, where it stands
-  };
-};
-#define MAX_STEPS 24
-struct Remembered {
-  const char *p;
-  unsigned pgen, vgen;
-  char *end;
-  int depth;   // the evaluator frames the general path nests at most
-  int n;        // -1: the text does not qualify
-  Step code[MAX_STEPS];
-};
-#define EXPR_CACHE_SIZE 256
-Remembered Cache[EXPR_CACHE_SIZE];
 
 // The entry of the array named by the len characters at name, or -1.
 int ArrayEntry(const char *name, int len) {
@@ -98,7 +78,6 @@ struct Compiler {
       if (*q != '(') {
         // the general path has just found or made this variable: no side effect here
         s.v = (float *)findvar(name, V_FIND);
-        s.idx = (short)VarIndex;
       } else {
         // an element of a one-dimensional numeric array, its subscript read in
         // place; the array is looked up by name, so the subscript is not evaluated again
@@ -141,6 +120,27 @@ struct Compiler {
 };
 }  // namespace
 
+static Shape ShapeOf(int op) {
+  switch (op) {
+    case T_ADD: return S_ADD;
+    case T_SUB: return S_SUB;
+    case T_MUL: return S_MUL;
+    case T_LT: return S_LT;
+    case T_GT: return S_GT;
+    case T_EQUAL: return S_EQ;
+    case T_NE: return S_NE;
+    case T_LTE: case T_LTE2: return S_LE;
+    case T_GTE: case T_GTE2: return S_GE;
+    default: return S_STEPS;   // the operator's own handler, errors and all
+  }
+}
+
+static const float *OperandOf(const Step &s) {
+  if (s.kind == K_CONST) return &s.k;
+  if (s.kind == K_VAR) return s.v;
+  return nullptr;
+}
+
 void Remember(char *p, char *end) {
   if (!InProgramText(p)) return;
   Compiler c;
@@ -149,7 +149,7 @@ void Remember(char *p, char *end) {
     c.Expression(q, 1);
   else
     c.ok = false;   // known not to qualify: nothing to read
-  Remembered &r = Cache[TextSlot(p, EXPR_CACHE_SIZE)];
+  Remembered &r = ExprMemory[TextSlot(p, EXPR_CACHE_SIZE)];
   r.p = p;
   r.pgen = ProgramGeneration;
   r.vgen = VarGeneration;
@@ -157,13 +157,17 @@ void Remember(char *p, char *end) {
   r.depth = c.depth;
   r.n = (c.ok && q == end) ? c.n : -1;
   for (int i = 0; i < c.n; i++) r.code[i] = c.code[i];
+  r.shape = S_STEPS;
+  const Step *s = r.code;
+  if (r.n == 1 && (r.a = OperandOf(s[0]))) {
+    r.b = r.a;
+    r.shape = S_ONE;
+  } else if (r.n == 3 && s[2].kind == K_OP && (r.a = OperandOf(s[0])) && (r.b = OperandOf(s[1]))) {
+    r.shape = ShapeOf(s[2].op);
+  }
 }
 
-static inline float Operand(const Step &s) {
-  if (s.kind == K_CONST) return s.k;
-  VarIndex = s.idx;
-  return *s.v;
-}
+static inline float Operand(const Step &s) { return s.kind == K_CONST ? s.k : *s.v; }
 
 // A function as getvalue calls it: a temporary string for its argument (the
 // same slot and heap the copy takes), the handler at its own evaluator level.
@@ -184,7 +188,6 @@ static inline float Element(int idx, float subscript) {
   if (i < OptionBase) error("Invalid array dimension");
   const s_vartbl &v = vartbl[idx];
   if (i > v.dims[0]) error("Array index out of bounds");
-  VarIndex = idx;
   return v.val.fa[i - OptionBase];
 }
 
@@ -209,23 +212,9 @@ static inline float Operate(int op, float a, float b) {
   }
 }
 
-int RunRemembered(char *p, float *f, char **end) {
-  const Remembered &r = Cache[TextSlot(p, EXPR_CACHE_SIZE)];
-  if (r.p != p || r.pgen != ProgramGeneration || r.vgen != VarGeneration) return 0;
+int RunSteps(const Remembered &r, float *f, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
   const Step *c = r.code;
-  // the two commonest shapes, a lone operand and one operator between two
-  if (r.n == 1 && c[0].kind <= K_VAR) {
-    *f = Operand(c[0]);
-    *end = r.end;
-    return 1;
-  }
-  if (r.n == 3 && c[0].kind <= K_VAR && c[1].kind <= K_VAR && c[2].kind == K_OP) {
-    float a = Operand(c[0]);
-    *f = Operate(c[2].op, a, Operand(c[1]));
-    *end = r.end;
-    return 1;
-  }
   float stack[MAX_STEPS];
   int sp = 0;
   const int entry = StackDepth;

@@ -7,10 +7,61 @@
 #pragma once
 #include "OVBasic.h"
 
+#include "TextCache.h"
+
+enum StepKind : unsigned char { K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM, K_FUNC };
+struct Step {
+  StepKind kind;
+  unsigned char op;   // K_OP, K_FUNC: the tokentbl row
+  short idx;          // K_ELEM: the vartbl entry; K_FUNC: its evaluator level
+  union {
+    float k;
+    float *v;
+    char *arg;        // K_FUNC: the argument text, where it stands
+  };
+};
+#define MAX_STEPS 24
+// The two commonest shapes run without the step loop: a lone operand, and
+// one plain operator between two operands.
+enum Shape : unsigned char { S_STEPS, S_ONE, S_ADD, S_SUB, S_MUL, S_LT, S_GT, S_EQ, S_NE, S_LE, S_GE };
+struct Remembered {
+  const char *p;
+  unsigned pgen, vgen;
+  char *end;
+  int depth;   // the evaluator frames the general path nests at most
+  int n;       // -1: the text does not qualify
+  Shape shape;
+  const float *a, *b;   // the operands of a short shape
+  Step code[MAX_STEPS];
+};
+#define EXPR_CACHE_SIZE 256
+extern Remembered ExprMemory[EXPR_CACHE_SIZE];
+
+int RunSteps(const Remembered &r, float *f, char **end);
+
 // Runs the expression remembered at p: 1 with its value and *end set after
 // it; 0 when nothing is remembered there yet; -1 when the text at p is known
 // not to qualify (or cannot run at this stack depth): evaluate it in full.
-int RunRemembered(char *p, float *f, char **end);
+inline int RunRemembered(char *p, float *f, char **end) {
+  const Remembered &r = ExprMemory[TextSlot(p, EXPR_CACHE_SIZE)];
+  if (r.p != p || r.pgen != ProgramGeneration || r.vgen != VarGeneration) return 0;
+  if (r.shape == S_STEPS || StackDepth >= STACK_DEPTH_LIMIT) return RunSteps(r, f, end);
+  float a = *r.a, b = *r.b;
+  switch (r.shape) {   // the comparisons as the handlers make them, NaN included
+    case S_ONE: *f = a; break;
+    case S_ADD: *f = a + b; break;
+    case S_SUB: *f = a - b; break;
+    case S_MUL: *f = a * b; break;
+    case S_LT: *f = a < b; break;
+    case S_GT: *f = a > b; break;
+    case S_EQ: *f = !(a < b) && !(a > b); break;
+    case S_NE: *f = a < b || a > b; break;
+    case S_LE: *f = !(a > b); break;
+    default: *f = !(a < b); break;
+  }
+  *end = r.end;
+  return 1;
+}
 // Remember the expression at p that the general evaluator just read up to
 // end, or that it does not qualify.
 void Remember(char *p, char *end);

@@ -327,7 +327,20 @@ char *doexpr(char *p, float *fa, char **sa, int *oo, int *ta) {
 // follows, with the pending left operands kept here instead of on the
 // call stack: an operator is applied as soon as the one after its right
 // operand binds no tighter, which is exactly when doexpr would apply it.
+static char *EvaluateFrom(char *p, int known, float *fa, char **sa, int *ta);
+
 char *evaluate(char *p, float *fa, char **sa, int *ta) {
+  char *end;
+  int known = RunRemembered(p, fa, &end);
+  if (known <= 0) return EvaluateFrom(p, known, fa, sa, ta);
+  if (*ta == T_STR) error("Expected a string");
+  *ta = T_NBR;
+  *sa = nullptr;
+  return end;
+}
+
+// known: what RunRemembered said of the text at p.
+static char *EvaluateFrom(char *p, int known, float *fa, char **sa, int *ta) {
   struct Pending {
     float f;
     char *s;
@@ -337,12 +350,7 @@ char *evaluate(char *p, float *fa, char **sa, int *ta) {
   float f;
   char *s = nullptr;
   int o, t = T_NBR;
-  char *start = p, *end;
-  int known = InProgramText(p) ? RunRemembered(p, &f, &end) : -1;
-  if (known > 0) {
-    p = end;
-    goto typed;
-  }
+  char *start = p;
   p = getvalue(p, &f, &s, &o, &t);
   while (o != 255) {
     stack[n++] = {f, s, t, o};
@@ -359,7 +367,6 @@ char *evaluate(char *p, float *fa, char **sa, int *ta) {
     else
       Remember(start, nullptr);   // a string expression never qualifies
   }
-typed:
   if (*ta == T_NBR && t == T_STR) error("Expected a number");
   if (*ta == T_STR && t == T_NBR) error("Expected a string");
   *ta = t;
@@ -370,9 +377,11 @@ typed:
 
 float getnumber(char *p) {
   float f;
-  char *s;
+  char *s, *end;
+  int known = RunRemembered(p, &f, &end);
+  if (known > 0) return f;
   int t = T_NBR;
-  evaluate(p, &f, &s, &t);
+  EvaluateFrom(p, known, &f, &s, &t);
   return f;
 }
 

@@ -65,63 +65,77 @@ void InitBasic(void) {
   clearprog();   // empty program memory, then the variables and the stacks
 }
 
-// Where each statement of the program ends, remembered by the address of its arguments.
-struct EndCacheEntry {
-  const char *p;
-  unsigned gen;
-  char *end;
-};
-#define END_CACHE_SIZE 1024
-static EndCacheEntry EndCache[END_CACHE_SIZE];
-
-static inline char *ArgsEnd(char *p) {
-  EndCacheEntry &e = EndCache[TextSlot(p, END_CACHE_SIZE)];
-  if (e.p == p && e.gen == ProgramGeneration) return e.end;
-  char *end = p + strlen(p);
-  if (InProgramText(p)) e = {p, ProgramGeneration, end};
-  return end;
-}
-
 static inline bool IsCommandToken(unsigned char c) {
   unsigned idx = c - 0x80u;
   return c >= 0x80 && (int)idx < CommandTableSize - 1 && (commandtbl[idx].type & KW_COMMAND);
 }
 
+// A statement as the loop reads it from where it stands: the line it
+// starts, its token, its arguments and its end. Program text only changes
+// with ProgramGeneration, so a statement read once is read from here after.
+struct Decoded {
+  const char *at;   // where the loop stood
+  unsigned gen;
+  int line;         // the line header it stepped over, or -1
+  char *stmt, *args, *end;
+  void (*run)(void);   // null: an empty statement or a comment
+  int token;
+};
+#define DECODED_SIZE 1024
+static Decoded DecodedAt[DECODED_SIZE];
+
+static void Decode(char *p, Decoded &d) {
+  d = {p, ProgramGeneration, -1, nullptr, nullptr, nullptr, nullptr, 0};
+  while (*p == ' ') p++;
+  if (*p == 0) p++;
+  if (*p == 1) {
+    d.line = LineNumber(p);
+    p += 3;
+  }
+  while (*p == ' ') p++;
+  d.stmt = p;
+  unsigned char c = (unsigned char)*p;
+  if (!c) {
+    d.args = d.end = p;
+    return;
+  }
+  char *args = p + 1;
+  while (*args == ' ') args++;
+  d.end = args + strlen(args);
+  if (c == '\'') {
+    d.args = args;
+  } else if (IsCommandToken(c)) {
+    d.args = args;
+    d.token = c - 0x80;
+    d.run = commandtbl[d.token].fptr;
+  } else {
+    d.args = p;
+    d.token = C_LET;
+    d.run = cmd_let;
+  }
+}
+
 void ExecuteProgram(void) {
-  char *p = pp;   // scanned in a register; pp itself is kept right for the handlers
+  char *p = pp;
   for (;;) {
     if (OVAbort) CheckAbort();
-    while (*p == ' ') p++;
-    if (*p == 0) p++;
-    if (*p == 1) {
-      CurrentLineNbr = LineNumber(p);
+    Decoded local, *dp = &DecodedAt[TextSlot(p, DECODED_SIZE)];
+    if (dp->at != p || dp->gen != ProgramGeneration) Decode(p, *(dp = InProgramText(p) ? dp : &local));
+    const Decoded &d = *dp;
+    if (d.line >= 0) {
+      CurrentLineNbr = d.line;
       if (TraceOn) {
         snprintf(inpbuf, sizeof(inpbuf), "[%d]", CurrentLineNbr);
         OVPrintString(inpbuf);
       }
-      p += 3;
     }
-    while (*p == ' ') p++;
-    pp = p;
-    unsigned char c = (unsigned char)*p;
-    if (c) {
-      char *args = p + 1;
-      while (*args == ' ') args++;
-      cmdline = args;
-      nextstmt = ArgsEnd(args);
-    } else {
-      nextstmt = p;
-    }
-    if (c != 0 && c != '\'') {
-      if (IsCommandToken(c)) {
-        cmdtoken = c - 0x80;
-        targ = KW_COMMAND;
-        commandtbl[cmdtoken].fptr();
-      } else {
-        cmdline = p;
-        cmdtoken = C_LET;
-        cmd_let();
-      }
+    pp = d.stmt;
+    cmdline = d.args;
+    nextstmt = d.end;
+    if (d.run) {
+      cmdtoken = d.token;
+      targ = KW_COMMAND;
+      d.run();
       if (strtmp[0]) ClearTempStringSpace();
       if (InterruptArmed()) check_interrupt();
     }

@@ -18,12 +18,17 @@ char *gosubstack[MAXGOSUB];
 int forindex, doindex, gosubindex, NextData, inside_then_else;
 
 // Line numbers that go with the stacks' text pointers.
-static int ForLine[MAXFORLOOPS];    // line of forptr
-static int NextLine[MAXFORLOOPS];   // line of the matching NEXT
-// The loop's variable entry when its NEXT names just that scalar (else -1):
-// such a NEXT is recognised without looking the name up again.
-static int ForVarEntry[MAXFORLOOPS];
-static int ForVarLen[MAXFORLOOPS];   // the length of that entry's name
+struct ForFacts {
+  int line;       // line of forptr
+  int nextline;   // line of the matching NEXT
+  // The loop's variable entry when its NEXT names just that scalar (else -1):
+  // such a NEXT is recognised without looking the name up again.
+  int entry, len;   // len: the length of that entry's name
+  // The generations at which the NEXT was last found to name that entry:
+  // until either changes, neither the name nor the entry can have.
+  unsigned pgen, vgen;
+};
+static ForFacts ForFact[MAXFORLOOPS];
 static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
 static int GosubLine[MAXGOSUB];
@@ -334,10 +339,7 @@ void cmd_else(void) {
 static void RemoveFor(int i) {
   for (; i < forindex - 1; i++) {
     forstack[i] = forstack[i + 1];
-    ForLine[i] = ForLine[i + 1];
-    NextLine[i] = NextLine[i + 1];
-    ForVarEntry[i] = ForVarEntry[i + 1];
-    ForVarLen[i] = ForVarLen[i + 1];
+    ForFact[i] = ForFact[i + 1];
   }
   forindex--;
 }
@@ -400,17 +402,15 @@ void cmd_for(void) {
   f.tovalue = getnumber(a.raw[4]);
   f.stepvalue = argc == 7 ? getnumber(a.raw[6]) : 1;
   f.forptr = nextstmt;
-  ForLine[forindex] = CurrentLineNbr;
 
   char *nstart;
   int line;
   char *s = ScanNextCached(nextstmt, name, len, &nstart, &line);
   f.nextptr = nstart;
   f.nextid = StatementArgs(s);
-  NextLine[forindex] = line;
   bool plain = vartbl[entry].dims[0] == 0 && &vartbl[entry].val.f == var;
-  ForVarEntry[forindex] = plain && NamesJust(f.nextid, name, len) ? entry : -1;
-  ForVarLen[forindex] = len;
+  ForFact[forindex] = {CurrentLineNbr, line, plain && NamesJust(f.nextid, name, len) ? entry : -1, len,
+                       ProgramGeneration - 1, VarGeneration};
 
   if ((f.stepvalue >= 0 && start <= f.tovalue) || (f.stepvalue < 0 && start >= f.tovalue)) {
     forindex++;
@@ -464,7 +464,7 @@ __attribute__((noinline)) static void NextSearch(void) {
     *f.var += f.stepvalue;
     if ((f.stepvalue >= 0 && *f.var <= f.tovalue) || (f.stepvalue < 0 && *f.var >= f.tovalue)) {
       nextstmt = f.forptr;
-      CurrentLineNbr = ForLine[i];
+      CurrentLineNbr = ForFact[i].line;
       return;
     }
     RemoveFor(i);
@@ -478,17 +478,22 @@ void cmd_next(void) {
   // The NEXT that closes the innermost loop by naming its variable: what
   // findvar would give is that entry, as long as it still holds that name.
   int i = forindex - 1;
-  if (i >= 0 && forstack[i].nextid == cmdline && ForVarEntry[i] >= 0) {
+  if (i >= 0 && forstack[i].nextid == cmdline && ForFact[i].entry >= 0) {
     s_forstack &f = forstack[i];
-    const s_vartbl &v = vartbl[ForVarEntry[i]];
-    int len = ForVarLen[i];
-    if (ForVarEntry[i] < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && v.name[len] == 0 &&
-        NamesJust(cmdline, v.name, len)) {
+    ForFacts &k = ForFact[i];
+    const s_vartbl &v = vartbl[k.entry];
+    bool same = k.pgen == ProgramGeneration && k.vgen == VarGeneration;
+    if (!same && k.entry < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && v.name[k.len] == 0 &&
+        NamesJust(cmdline, v.name, k.len)) {
+      k.pgen = ProgramGeneration, k.vgen = VarGeneration;
+      same = true;
+    }
+    if (same) {
       float step = f.stepvalue, x = *f.var + step;
       *f.var = x;
       if ((step >= 0 && x <= f.tovalue) || (step < 0 && x >= f.tovalue)) {
         nextstmt = f.forptr;
-        CurrentLineNbr = ForLine[i];
+        CurrentLineNbr = k.line;
       } else {
         forindex--;
       }
@@ -614,7 +619,7 @@ void cmd_exit(void) {
     if (forindex == 0) error("No FOR loop is in effect");
     forindex--;
     checkend(p + 1);
-    ContinueAfter(forstack[forindex].nextptr, NextLine[forindex]);
+    ContinueAfter(forstack[forindex].nextptr, ForFact[forindex].nextline);
   } else {
     if (doindex == 0) error("No DO loop is in effect");
     doindex--;
