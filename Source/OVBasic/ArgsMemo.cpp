@@ -4,6 +4,7 @@
 #include <cstring>
 #include "ArgsMemo.h"
 #include "ProgramScan.h"
+#include "TextCache.h"
 
 namespace {
 
@@ -66,6 +67,66 @@ void Split(char *text, int maxargs, const char *delim, ArgList &a) {
 }
 
 }  // namespace
+
+// ---- the arguments of a function, in place -------------------------------------------
+
+char *ArgsInPlace;
+
+char *FunctionArg(void) {
+  char *text = ArgsInPlace;
+  ArgsInPlace = nullptr;
+  return text ? text : ep;
+}
+
+#define MAXFUNARGS 8
+struct FunctionMemo {
+  char *text;
+  unsigned pgen;
+  int maxargs;
+  char delim;
+  bool inplace;   // false: some item only evaluates right as its copy
+  int argc;
+  char *argv[MAXFUNARGS];
+};
+static FunctionMemo FunctionMemos[1024];
+static char DelimItems[256][2];   // a delimiter item, as makeargs gives it
+
+void FunctionArgs(int maxargs, char *argbuf, char **argv, int *argc, const char *delim) {
+  char *text = ArgsInPlace;
+  ArgsInPlace = nullptr;
+  if (text && maxargs <= MAXFUNARGS && delim[0] && !delim[1]) {
+    FunctionMemo &m = FunctionMemos[TextSlot(text, 1024)];
+    if (!(m.text == text && m.pgen == ProgramGeneration && m.maxargs == maxargs && m.delim == delim[0])) {
+      m.text = nullptr;   // a split that fails leaves no memo behind
+      ArgList a;
+      Split(ep, maxargs, delim, a);
+      FindRaw(text, delim, a);
+      m.inplace = true;
+      for (int i = 0; i < a.argc; i++) {
+        unsigned char d = (unsigned char)a.argv[i][0];
+        if (IsDelimItem(a.argv[i], delim)) {
+          DelimItems[d][0] = (char)d;
+          m.argv[i] = DelimItems[d];
+        } else if (a.raw[i] != a.argv[i]) {
+          m.argv[i] = a.raw[i];
+        } else {
+          m.inplace = false;
+        }
+      }
+      m.argc = a.argc;
+      m.maxargs = maxargs;
+      m.delim = delim[0];
+      m.pgen = ProgramGeneration;
+      m.text = text;
+    }
+    if (m.inplace) {
+      *argc = m.argc;
+      for (int i = 0; i < m.argc; i++) argv[i] = m.argv[i];
+      return;
+    }
+  }
+  makeargs(&ep, maxargs, argbuf, argv, argc, delim);
+}
 
 static inline bool SameDelims(const char *a, const char *b) {
   while (*a && *a == *b) a++, b++;

@@ -12,7 +12,7 @@ struct LetMemo {
   void *target;
   int type;
 };
-#define LET_MEMO_SIZE 256
+#define LET_MEMO_SIZE 4096
 static LetMemo LetMemos[LET_MEMO_SIZE];
 
 static inline void Store(void *v, int type, char *value) {

@@ -176,6 +176,7 @@ static inline float Function(const Step &s, int entry) {
   StackDepth = entry + s.idx;
   GetTempStringSpace();
   ep = s.arg;
+  ArgsInPlace = nullptr;
   targ = tokentbl[s.op].type & 0xC3;
   tokentbl[s.op].fptr();
   StackDepth = depth;

@@ -34,7 +34,7 @@ struct Remembered {
   const float *a, *b;   // the operands of a short shape
   Step code[MAX_STEPS];
 };
-#define EXPR_CACHE_SIZE 256
+#define EXPR_CACHE_SIZE 4096
 extern Remembered ExprMemory[EXPR_CACHE_SIZE];
 
 int RunSteps(const Remembered &r, float *f, char **end);

@@ -145,7 +145,7 @@ struct LiteralCacheEntry {
   float value;
   char *end;
 };
-#define LITERAL_CACHE_SIZE 512
+#define LITERAL_CACHE_SIZE 4096
 static LiteralCacheEntry LiteralCache[LITERAL_CACHE_SIZE];
 
 static inline LiteralCacheEntry &LiteralSlot(const char *p) { return LiteralCache[TextSlot(p, LITERAL_CACHE_SIZE)]; }
@@ -164,6 +164,43 @@ char *GetLiteral(char *p, float *fa) {
 }
 
 static inline bool IsFunctionToken(unsigned char c) { return tokentype[c] & (KW_FUNCTION | KW_BAREFUNC); }
+
+// The closing bracket of a function's arguments in program text, and
+// whether those arguments evaluate the same where they stand as in their
+// copy: every quote closes before the bracket and holds no bracket, so no
+// string literal runs past the copy's end and the bracket count is not
+// thrown by one.
+struct BracketMemo {
+  const char *p;
+  unsigned pgen;
+  char *close;
+  bool inplace;
+};
+#define BRACKET_MEMO_SIZE 4096
+static BracketMemo BracketMemos[BRACKET_MEMO_SIZE];
+
+static bool QuotesKeepApart(const char *from, const char *to) {
+  bool quoted = false;
+  for (const char *q = from; q < to; q++) {
+    if (*q == '"') quoted = !quoted;
+    else if (quoted && (*q == '(' || *q == ')' || IsFunctionTkn(*q))) return false;
+  }
+  return !quoted;
+}
+
+static char *ArgumentsEnd(char *p, char **inplace) {
+  BracketMemo &m = BracketMemos[TextSlot(p, BRACKET_MEMO_SIZE)];
+  if (m.p != p || m.pgen != ProgramGeneration) {
+    char *close = getclosebracket(p + 1);
+    if (!InProgramText(p)) {
+      *inplace = nullptr;
+      return close;
+    }
+    m = {p, ProgramGeneration, close, QuotesKeepApart(p + 1, close)};
+  }
+  *inplace = m.inplace ? p + 1 : nullptr;
+  return m.close;
+}
 
 __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **sa, int *oo, int *ta) {
   if (++StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
@@ -186,12 +223,14 @@ __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **s
   if (IsFunctionToken(c)) {
     const s_tokentbl &row = tokentbl[c - 0x80];
     if (row.type & KW_FUNCTION) {
-      char *close = getclosebracket(p + 1);
+      char *inplace;
+      char *close = ArgumentsEnd(p, &inplace);
       char *tmp = GetTempStringSpace();
       size_t len = (size_t)(close - (p + 1));
       memcpy(tmp, p + 1, len);
       tmp[len] = 0;
       ep = tmp;
+      ArgsInPlace = inplace;
       p = close + 1;
     } else {
       p++;

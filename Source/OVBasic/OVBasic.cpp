@@ -81,7 +81,7 @@ struct Decoded {
   void (*run)(void);   // null: an empty statement or a comment
   int token;
 };
-#define DECODED_SIZE 1024
+#define DECODED_SIZE 4096
 static Decoded DecodedAt[DECODED_SIZE];
 
 static void Decode(char *p, Decoded &d) {

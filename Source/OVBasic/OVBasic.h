@@ -185,6 +185,15 @@ void makeupper(char *s);
 // Declares the locals a handler needs to split its arguments (buffer sized for
 // the worst case of a 255-character line: one terminator per source byte).
 #define getargs(x, y, s) char argbuf[STRINGSIZE * 2]; char *argv[y]; int argc; makeargs(x, y, argbuf, argv, &argc, s)
+// Where the argument text of the function about to run stands in the
+// program, when evaluating it there is the same as evaluating its copy at
+// ep; null otherwise. Read (and cleared) by a handler before it evaluates.
+extern char *ArgsInPlace;
+char *FunctionArg(void);   // the text to evaluate a one-argument function's argument from
+// getargs(&ep, y, s) for a function's arguments, the items standing in the
+// program text where they can be evaluated there.
+void FunctionArgs(int maxargs, char *argbuf, char **argv, int *argc, const char *delim);
+#define getfunargs(y, s) char argbuf[STRINGSIZE * 2]; char *argv[y]; int argc; FunctionArgs(y, argbuf, argv, &argc, s)
 
 // ---- statement-level state (control flow and data statements) ------------------------
 struct s_forstack {

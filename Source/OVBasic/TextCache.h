@@ -12,8 +12,10 @@ inline bool InProgramText(const char *p) {
   return (p >= pmemory && p < pmemory + PROG_SIZE) || (p >= tknbuf && p < tknbuf + STRINGSIZE);
 }
 
+// Slots by place in program memory: text closer together than a table's
+// size never shares a slot.
 inline unsigned TextSlot(const char *p, unsigned size) {
-  return (unsigned)(((uintptr_t)p ^ ((uintptr_t)p >> 9)) & (size - 1));
+  return (unsigned)((uintptr_t)p - (uintptr_t)pmemory) & (size - 1);
 }
 
 extern unsigned VarGeneration;
@@ -25,7 +27,7 @@ struct VarCacheEntry {
   char *end;
   char *sub;    // an element of a one-dimensional array: its subscript text
 };
-#define VAR_CACHE_SIZE 512
+#define VAR_CACHE_SIZE 4096
 extern VarCacheEntry VarCache[VAR_CACHE_SIZE];
 
 // The subscript text of a reference to a one-dimensional array when it can

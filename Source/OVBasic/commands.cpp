@@ -163,10 +163,10 @@ struct JumpMemo {
   int size;
   char *to;
 };
-static JumpMemo JumpMemos[128];
+static JumpMemo JumpMemos[1024];
 
 static char *JumpTarget(char *text) {
-  JumpMemo &m = JumpMemos[((uintptr_t)text >> 1) & 127];
+  JumpMemo &m = JumpMemos[TextSlot(text, 1024)];
   if (m.text == text && Fresh(m.stamp, m.size)) return m.to;
   int n = PlainLineNumber(text);
   char *to = FindLineCached(n >= 0 ? n : getinteger(text));
@@ -259,10 +259,10 @@ struct IfMemo {
   char *cond, *linearg;
   char *yes, *no;
 };
-static IfMemo IfMemos[64];
+static IfMemo IfMemos[1024];
 
 void cmd_if(void) {
-  IfMemo &m = IfMemos[((uintptr_t)cmdline >> 1) & 63];
+  IfMemo &m = IfMemos[TextSlot(cmdline, 1024)];
   if (m.text == cmdline && Fresh(m.stamp, m.size)) {
     if (getnumber(m.cond) != 0) {
       if (!m.yes) m.yes = FindLineCached(LineArg(m.linearg));

@@ -54,13 +54,13 @@ void fun_sqr(void) {
 
 // An empty string has no first character: it gives 0.
 void fun_asc(void) {
-  char *s = getstring(ep);
+  char *s = getstring(FunctionArg());
   fret = s[0] ? (unsigned char)s[1] : 0;
 }
 
-void fun_len(void) { fret = (unsigned char)getstring(ep)[0]; }
+void fun_len(void) { fret = (unsigned char)getstring(FunctionArg())[0]; }
 
-void fun_val(void) { fret = (float)strtod(getCstring(ep), nullptr); }
+void fun_val(void) { fret = (float)strtod(getCstring(FunctionArg()), nullptr); }
 
 void fun_chr(void) { sret = RepeatChar(1, (char)ByteArg(ep)); }
 void fun_space(void) { sret = RepeatChar(ByteArg(ep), ' '); }
@@ -79,7 +79,7 @@ void fun_oct(void) {
 
 void fun_str(void) {
   char b[32];
-  NumberText(b, sizeof b, "%G", getnumber(ep));
+  NumberText(b, sizeof b, "%G", getnumber(FunctionArg()));
   sret = TempFromC(b);
 }
 
@@ -96,7 +96,7 @@ void fun_lcase(void) { ChangeCase(tolower); }
 
 // INSTR([start,] string, find)
 void fun_instr(void) {
-  getargs(&ep, 5, ",");
+  getfunargs(5, ",");
   int start = 1;
   char *s1, *s2;
   if (argc == 3) {
@@ -124,7 +124,7 @@ void fun_instr(void) {
 
 // LEFT$(s, n) and RIGHT$(s, n)
 static void TakeEnd(bool right) {
-  getargs(&ep, 3, ",");
+  getfunargs(3, ",");
   if (argc != 3) error("Incorrect number of arguments");
   char *s = getstring(argv[0]);
   int n = ByteArg(argv[2]);
@@ -140,7 +140,7 @@ void fun_right(void) { TakeEnd(true); }
 
 // MID$(s, start [, n])
 void fun_mid(void) {
-  getargs(&ep, 5, ",");
+  getfunargs(5, ",");
   if (argc != 3 && argc != 5) error("Incorrect number of arguments");
   char *s = getstring(argv[0]);
   int start = getinteger(argv[2]);

@@ -200,3 +200,46 @@ TEST(RememberedSideEffects, ReadingTheTextForMemoryEvaluatesNothing) {
   EXPECT_EQ(Iterative("D(INT(RND*3))+1"), "1 1");   // one RND drawn, by the evaluation alone
   EXPECT_EQ(Iterative("RND"), second);
 }
+
+namespace {
+// What evaluating the tokenised text at p gives: its type, value or string,
+// or the error line.
+std::string OutcomeAt(char *p) {
+  try {
+    float f;
+    char *s;
+    int t = 0;
+    evaluate(p, &f, &s, &t);
+    std::string out = t == 1 ? std::to_string(f) : "\"" + std::string(s + 1, (unsigned char)s[0]) + "\"";
+    ClearTempStringSpace();
+    return out;
+  } catch (MarkJump &) {
+    StackDepth = 0;
+    return inpbuf;
+  }
+}
+}  // namespace
+
+// A function's arguments are read where they stand in the program only when
+// that gives what reading their copy gives; a quote that hides a bracket
+// from the evaluator but not from the bracket count must give the copy's result.
+TEST(FunctionArgumentsInPlace, GiveWhatTheirCopyGives) {
+  HarnessReset();
+  ASSERT_EQ(RunLine("A$ = \"x)y(z\": A = 12"), "");
+  const char *cases[] = {
+      "LEN(\")\")",           "INSTR(A$,\")\")",       "INSTR(\"a)b\",\"b\")",  "LEFT$(\"ab)\",2)",
+      "MID$(\"abc\",2)",      "LEFT$( A$ , 2 )",      "LEN(A$+\")\")",         "INSTR(A$,\"(\")",
+      "VAL(\"1)\")",          "STR$(A)",              "ASC(MID$(A$,2))",       "LEFT$(A$,LEN(A$)-1)",
+      "MID$(A$)",             "LEFT$(A$,300)",        "RIGHT$(A$,A/4)",        "INSTR(2,A$+A$,\"y\")",
+      "LEFT$(A$ B$,1)",       "MID$(A$,2,)",          "LEN(\"(\")+LEN(A$)",    "RIGHT$(STR$(A*2),1)",
+  };
+  for (const char *c : cases) {
+    snprintf(inpbuf, sizeof(inpbuf), "?%s", c);
+    tokenise();
+    char copy[STRINGSIZE];
+    memcpy(copy, tknbuf, sizeof(copy));
+    std::string want = OutcomeAt(copy + 1);   // a copy outside the program text: read as a copy
+    EXPECT_EQ(OutcomeAt(tknbuf + 1), want) << c;
+    EXPECT_EQ(OutcomeAt(tknbuf + 1), want) << c << " (again)";
+  }
+}
