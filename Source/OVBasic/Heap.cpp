@@ -48,6 +48,15 @@ void Init() {
   Ready = true;
 }
 
+void KeepFirstStringBlock() {
+  At(0)->size = kStringBlock;
+  At(0)->used = 1;
+  At(kStringBlock)->size = kArenaSize - kStringBlock;
+  At(kStringBlock)->used = 0;
+  FirstFree = kStringBlock;
+  Quick[NQuick++] = 0;
+}
+
 void ReleaseQuick() {
   while (NQuick > 0) {
     uint32_t off = Quick[--NQuick];
@@ -115,7 +124,11 @@ void freememory(void *p) {
   bool sane = Sane(off);
   if (sane && !At(off)->used) return;   // given back already
   if (--Live == 0) {
-    Init();   // empty again: headers a POKE may have damaged are rebuilt
+    // Empty again: headers a POKE may have damaged are rebuilt. A string
+    // block stays set aside where the next string would be placed anyway.
+    bool string = sane && At(off)->size == kStringBlock;
+    Init();
+    if (string) KeepFirstStringBlock();
     return;
   }
   if (!sane) return;   // a damaged block stays out of use until the heap is empty
