@@ -6,6 +6,8 @@
 Remembered ExprMemory[EXPR_CACHE_SIZE];
 
 namespace {
+constexpr int kNumber = 1, kString = 2;   // the evaluator's types
+
 // Functions of one number whose handler does nothing but evaluate its
 // argument text once: they can read that text where it stands in the
 // program, since evaluation ends at the closing bracket either way.
@@ -36,44 +38,72 @@ struct Compiler {
   Step code[MAX_STEPS];
   int n = 0, depth = 0;
   bool ok = true;
+  int types[MAX_STEPS];   // of the values the steps so far leave, bottom first
+  int nt = 0;
 
   void Emit(Step s) {
     if (n == MAX_STEPS) ok = false;
     else code[n++] = s;
   }
+  void Push(int t) { types[nt++] = t; }
   static int OperatorAfter(char *&q) {
     int o;
     q = ::OperatorAfter(q, &o);
     return o;
   }
+  int Fail() {
+    ok = false;
+    return 255;
+  }
   // One operand; returns the operator that follows it (255: none).
   int Operand(char *&q, int level) {
     if (level > depth) depth = level;
+    if (nt == MAX_STEPS) return Fail();
     while (*q == ' ') q++;
     char c = *q;
+    unsigned char u = (unsigned char)c;
     if (c == TKN(T_NOT) || c == TKN(T_SUB)) {
       q++;
       int o = Operand(q, level + 1);
+      if (!ok || types[nt - 1] != kNumber) return Fail();
       Emit({c == TKN(T_NOT) ? K_NOT : K_NEG, 0, 0, {0}});
       return o;
     }
-    if ((unsigned char)c >= 0x80 && TakesTheTextInPlace((unsigned char)c - 0x80)) {
-      Step s{K_FUNC, (unsigned char)((unsigned char)c - 0x80), (short)level, {0}};
-      s.arg = q + 1;
-      q = getclosebracket(q + 1) + 1;
+    if (tokentype[u] & (KW_FUNCTION | KW_BAREFUNC)) {
+      int row = u - 0x80;
+      Step s{K_CALL, (unsigned char)row, (short)level, {0}};
+      s.arg = q;
+      if (tokentype[u] & KW_FUNCTION) {
+        char *inplace;
+        char *close = ArgumentsEnd(q, &inplace);
+        if (inplace && TakesTheTextInPlace(row)) s.kind = K_FUNC, s.arg = inplace;
+        q = close + 1;
+      } else {
+        q++;
+      }
       Emit(s);
+      Push(tokentbl[row].type & KW_NUMBER ? kNumber : kString);
       return OperatorAfter(q);
     }
     if (c == '(') {
       q++;
+      int before = nt;
       Expression(q, level + 1);
       while (*q == ' ') q++;
-      if (*q != ')') return ok = false, 255;
+      if (!ok || nt != before + 1 || *q != ')') return Fail();
       q++;
     } else if (IsNameStart(c)) {
       char *name = q;
       while (IsNameChar(*q)) q++;
-      if (*q == '$') return ok = false, 255;
+      if (*q == '$') {
+        if (q[1] == '(') return Fail();
+        q++;
+        Step s{K_SVAR, 0, 0, {0}};
+        s.s = (char *)findvar(name, V_FIND);   // found or made by the general path just now
+        Emit(s);
+        Push(kString);
+        return OperatorAfter(q);
+      }
       Step s{K_VAR, 0, 0, {0}};
       if (*q != '(') {
         // the general path has just found or made this variable: no side effect here
@@ -82,39 +112,62 @@ struct Compiler {
         // an element of a one-dimensional numeric array, its subscript read in
         // place; the array is looked up by name, so the subscript is not evaluated again
         int idx = ArrayEntry(name, (int)(q - name));
-        if (idx < 0 || vartbl[idx].dims[1] != 0 || !PlainSubscript(name)) return ok = false, 255;
+        if (idx < 0 || vartbl[idx].dims[1] != 0 || !PlainSubscript(name)) return Fail();
         s.idx = (short)idx;
         q++;
+        int before = nt;
         Expression(q, level + 2);
         while (*q == ' ') q++;
-        if (*q != ')') return ok = false, 255;
+        if (!ok || nt != before + 1 || types[--nt] != kNumber || *q != ')') return Fail();
         q++;
         s.kind = K_ELEM;
       }
       Emit(s);
+      Push(kNumber);
+    } else if (c == '"') {
+      char *text = ++q;
+      while (*q && *q != '"') q++;
+      if (q - text >= STRINGSIZE) return Fail();
+      Step s{K_SLIT, 0, (short)(q - text), {0}};
+      s.arg = text;
+      if (*q == '"') q++;
+      Emit(s);
+      Push(kString);
     } else if (IsDigit(c) || c == '.') {
       Step s{K_CONST, 0, 0, {0}};
       q = GetLiteral(q, &s.k);
       Emit(s);
+      Push(kNumber);
     } else {
-      return ok = false, 255;
+      return Fail();
     }
     return OperatorAfter(q);
+  }
+  // An infix operator on the two values on top: the checks Apply makes,
+  // made once here, and the type the handler leaves.
+  void Operator(int o) {
+    int t2 = types[--nt], t1 = types[nt - 1];
+    const s_tokentbl &row = tokentbl[o];
+    if (t1 != t2 || !(row.type & KW_OPERATOR) || !(row.type & t2) || o == T_NOT) {
+      ok = false;
+      return;
+    }
+    Emit({t2 == kString ? K_SOP : K_OP, (unsigned char)o, 0, {0}});
+    if (t2 == kString && o != T_ADD) types[nt - 1] = kNumber;   // a comparison
   }
   void Expression(char *&q, int level) {
     unsigned char pending[8];
     int np = 0;
     int o = Operand(q, level);
     while (ok && o != 255) {
-      const s_tokentbl &row = tokentbl[o];
-      if (o == T_NOT || !(row.type & KW_NUMBER)) {
+      if (np == 8) {
         ok = false;
         return;
       }
       pending[np++] = (unsigned char)o;
       o = Operand(q, level);
-      while (np > 0 && (o == 255 || tokentbl[pending[np - 1]].precedence <= tokentbl[o].precedence))
-        Emit({K_OP, pending[--np], 0, {0}});
+      while (ok && np > 0 && (o == 255 || tokentbl[pending[np - 1]].precedence <= tokentbl[o].precedence))
+        Operator(pending[--np]);
     }
   }
 };
@@ -141,24 +194,23 @@ static const float *OperandOf(const Step &s) {
   return nullptr;
 }
 
-void Remember(char *p, char *end) {
+void Remember(char *p, char *end, int type) {
   if (!InProgramText(p)) return;
   Compiler c;
   char *q = p;
-  if (end)
-    c.Expression(q, 1);
-  else
-    c.ok = false;   // known not to qualify: nothing to read
+  c.Expression(q, 1);
   Remembered &r = ExprMemory[TextSlot(p, EXPR_CACHE_SIZE)];
   r.p = p;
   r.pgen = ProgramGeneration;
   r.vgen = VarGeneration;
   r.end = end;
   r.depth = c.depth;
-  r.n = (c.ok && q == end) ? c.n : -1;
+  r.type = type;
+  r.n = (c.ok && q == end && c.nt == 1 && c.types[0] == type) ? c.n : -1;
   for (int i = 0; i < c.n; i++) r.code[i] = c.code[i];
   r.shape = S_STEPS;
   const Step *s = r.code;
+  if (r.n < 0 || r.type != 1) return;
   if (r.n == 1 && (r.a = OperandOf(s[0]))) {
     r.b = r.a;
     r.shape = S_ONE;
@@ -213,29 +265,82 @@ static inline float Operate(int op, float a, float b) {
   }
 }
 
-int RunSteps(const Remembered &r, float *f, char **end) {
+// A function as getvalue calls it, its arguments copied into a temporary
+// string; its result is left in fret or sret.
+static inline void Call(const Step &s, int entry) {
+  int depth = StackDepth;
+  StackDepth = entry + s.idx;
+  const s_tokentbl &row = tokentbl[s.op];
+  if (row.type & KW_FUNCTION) {
+    char *inplace;
+    char *close = ArgumentsEnd(s.arg, &inplace);
+    char *tmp = GetTempStringSpace();
+    size_t len = (size_t)(close - (s.arg + 1));
+    memcpy(tmp, s.arg + 1, len);
+    tmp[len] = 0;
+    ep = tmp;
+    ArgsInPlace = inplace;
+  }
+  targ = row.type & 0xC3;
+  row.fptr();
+  StackDepth = depth;
+}
+
+// A string literal as getvalue makes it: a temporary string holding its text.
+static inline char *Literal(const Step &s) {
+  char *tmp = GetTempStringSpace();
+  tmp[0] = (char)s.idx;
+  memcpy(tmp + 1, s.arg, (size_t)s.idx);
+  return tmp;
+}
+
+int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
   const Step *c = r.code;
-  float stack[MAX_STEPS];
+  union Value {
+    float f;
+    char *s;
+  } stack[MAX_STEPS];
   int sp = 0;
   const int entry = StackDepth;
   for (int i = 0; i < r.n; i++) {
     const Step &s = c[i];
     switch (s.kind) {
       case K_CONST:
-      case K_VAR: stack[sp++] = Operand(s); break;
-      case K_NEG: stack[sp - 1] = -stack[sp - 1]; break;
-      case K_NOT: stack[sp - 1] = stack[sp - 1] == 0 ? 1.0f : 0.0f; break;
-      case K_ELEM: stack[sp - 1] = Element(s.idx, stack[sp - 1]); break;
-      case K_FUNC: stack[sp++] = Function(s, entry); break;
+      case K_VAR: stack[sp++].f = Operand(s); break;
+      case K_NEG: stack[sp - 1].f = -stack[sp - 1].f; break;
+      case K_NOT: stack[sp - 1].f = stack[sp - 1].f == 0 ? 1.0f : 0.0f; break;
+      case K_ELEM: stack[sp - 1].f = Element(s.idx, stack[sp - 1].f); break;
+      case K_FUNC: stack[sp++].f = Function(s, entry); break;
+      case K_SVAR: stack[sp++].s = s.s; break;
+      case K_SLIT: stack[sp++].s = Literal(s); break;
+      case K_CALL:
+        Call(s, entry);
+        if (tokentbl[s.op].type & KW_NUMBER) stack[sp++].f = fret;
+        else stack[sp++].s = sret;
+        break;
       case K_OP: {
-        float b = stack[--sp];
-        stack[sp - 1] = Operate(s.op, stack[sp - 1], b);
+        float b = stack[--sp].f;
+        stack[sp - 1].f = Operate(s.op, stack[sp - 1].f, b);
         break;
       }
+      case K_SOP:
+        sarg2 = stack[--sp].s;
+        sarg1 = stack[sp - 1].s;
+        targ = 2;
+        tokentbl[s.op].fptr();
+        if (s.op == T_ADD) stack[sp - 1].s = sret;
+        else stack[sp - 1].f = fret;
+        break;
     }
   }
-  *f = stack[0];
+  *t = r.type;
+  if (r.type == 1) {
+    *f = stack[0].f;
+    *str = nullptr;
+  } else {
+    *str = stack[0].s;
+  }
   *end = r.end;
   return 1;
 }

@@ -1,28 +1,35 @@
-// Numeric expressions met in program text, remembered as a short sequence
-// of operands and operators once the general evaluator has read them: the
-// same operators applied in the same order to the same variables, so a
-// program cannot tell whether an expression ran from the text or from its
-// sequence. Only names of numeric scalars, number literals, brackets,
-// unary minus and NOT, and the numeric infix operators qualify.
+// Expressions met in program text, remembered as a short sequence of
+// operands and operators once the general evaluator has read them: the same
+// operands read, functions called and operators applied in the same order
+// (temporary strings, errors and all), so a program cannot tell whether an
+// expression ran from the text or from its sequence. Names of scalars and of
+// one-dimensional numeric arrays, number and string literals, brackets,
+// unary minus and NOT, functions and the infix operators qualify.
 #pragma once
 #include "OVBasic.h"
-
 #include "TextCache.h"
 
-enum StepKind : unsigned char { K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM, K_FUNC };
+enum StepKind : unsigned char {
+  K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM, K_FUNC,
+  K_SVAR,    // a string scalar
+  K_SLIT,    // a string literal: idx characters at arg
+  K_CALL,    // a function as getvalue calls it, its arguments copied: arg is its token
+  K_SOP,     // an infix operator on two strings
+};
 struct Step {
   StepKind kind;
-  unsigned char op;   // K_OP, K_FUNC: the tokentbl row
-  short idx;          // K_ELEM: the vartbl entry; K_FUNC: its evaluator level
+  unsigned char op;   // K_OP, K_SOP, K_FUNC, K_CALL: the tokentbl row
+  short idx;          // K_ELEM: the vartbl entry; K_FUNC, K_CALL: its evaluator level; K_SLIT: its length
   union {
     float k;
     float *v;
-    char *arg;        // K_FUNC: the argument text, where it stands
+    char *s;          // K_SVAR
+    char *arg;        // K_FUNC: the argument text, where it stands; K_SLIT: the text
   };
 };
 #define MAX_STEPS 24
-// The two commonest shapes run without the step loop: a lone operand, and
-// one plain operator between two operands.
+// The two commonest shapes run without the step loop: a lone numeric
+// operand, and one plain operator between two numeric operands.
 enum Shape : unsigned char { S_STEPS, S_ONE, S_ADD, S_SUB, S_MUL, S_LT, S_GT, S_EQ, S_NE, S_LE, S_GE };
 struct Remembered {
   const char *p;
@@ -30,6 +37,7 @@ struct Remembered {
   char *end;
   int depth;   // the evaluator frames the general path nests at most
   int n;       // -1: the text does not qualify
+  int type;    // of the result: 1 number, 2 string
   Shape shape;
   const float *a, *b;   // the operands of a short shape
   Step code[MAX_STEPS];
@@ -37,15 +45,16 @@ struct Remembered {
 #define EXPR_CACHE_SIZE 4096
 extern Remembered ExprMemory[EXPR_CACHE_SIZE];
 
-int RunSteps(const Remembered &r, float *f, char **end);
+int RunSteps(const Remembered &r, float *f, char **s, int *t, char **end);
 
-// Runs the expression remembered at p: 1 with its value and *end set after
-// it; 0 when nothing is remembered there yet; -1 when the text at p is known
-// not to qualify (or cannot run at this stack depth): evaluate it in full.
-inline int RunRemembered(char *p, float *f, char **end) {
+// Runs the expression remembered at p: 1 with its type in *t, its value in
+// *f or *s, and *end set after it; 0 when nothing is remembered there yet;
+// -1 when the text at p is known not to qualify (or cannot run at this
+// stack depth): evaluate it in full.
+inline int RunRemembered(char *p, float *f, char **s, int *t, char **end) {
   const Remembered &r = ExprMemory[TextSlot(p, EXPR_CACHE_SIZE)];
   if (r.p != p || r.pgen != ProgramGeneration || r.vgen != VarGeneration) return 0;
-  if (r.shape == S_STEPS || StackDepth >= STACK_DEPTH_LIMIT) return RunSteps(r, f, end);
+  if (r.shape == S_STEPS || StackDepth >= STACK_DEPTH_LIMIT) return RunSteps(r, f, s, t, end);
   float a = *r.a, b = *r.b;
   switch (r.shape) {   // the comparisons as the handlers make them, NaN included
     case S_ONE: *f = a; break;
@@ -59,15 +68,21 @@ inline int RunRemembered(char *p, float *f, char **end) {
     case S_LE: *f = !(a > b); break;
     default: *f = !(a < b); break;
   }
+  *s = nullptr;
+  *t = 1;
   *end = r.end;
   return 1;
 }
 // Remember the expression at p that the general evaluator just read up to
-// end, or that it does not qualify.
-void Remember(char *p, char *end);
+// end, with a result of the given type.
+void Remember(char *p, char *end, int type);
 
 // A number literal as the evaluator reads it (Expression.cpp).
 char *GetLiteral(char *p, float *fa);
+// The closing bracket of the function whose token is at p; *inplace is where
+// its arguments stand when they read the same there as in their copy, else
+// null (Expression.cpp).
+char *ArgumentsEnd(char *p, char **inplace);
 
 // After an operand: skips spaces and steps over an infix operator token,
 // giving its tokentbl row in *oo (255 when none follows).

@@ -188,7 +188,7 @@ static bool QuotesKeepApart(const char *from, const char *to) {
   return !quoted;
 }
 
-static char *ArgumentsEnd(char *p, char **inplace) {
+char *ArgumentsEnd(char *p, char **inplace) {
   BracketMemo &m = BracketMemos[TextSlot(p, BRACKET_MEMO_SIZE)];
   if (m.p != p || m.pgen != ProgramGeneration) {
     char *close = getclosebracket(p + 1);
@@ -368,13 +368,19 @@ char *doexpr(char *p, float *fa, char **sa, int *oo, int *ta) {
 // operand binds no tighter, which is exactly when doexpr would apply it.
 static char *EvaluateFrom(char *p, int known, float *fa, char **sa, int *ta);
 
+// The type checks of a finished evaluation.
+static inline void Expect(int want, int t) {
+  if (want == T_NBR && t == T_STR) error("Expected a number");
+  if (want == T_STR && t == T_NBR) error("Expected a string");
+}
+
 char *evaluate(char *p, float *fa, char **sa, int *ta) {
   char *end;
-  int known = RunRemembered(p, fa, &end);
+  int t;
+  int known = RunRemembered(p, fa, sa, &t, &end);
   if (known <= 0) return EvaluateFrom(p, known, fa, sa, ta);
-  if (*ta == T_STR) error("Expected a string");
-  *ta = T_NBR;
-  *sa = nullptr;
+  Expect(*ta, t);
+  *ta = t;
   return end;
 }
 
@@ -400,14 +406,8 @@ static char *EvaluateFrom(char *p, int known, float *fa, char **sa, int *ta) {
       f = l.f, s = l.s, t = l.t;
     }
   }
-  if (known == 0) {
-    if (t == T_NBR)
-      Remember(start, p);
-    else
-      Remember(start, nullptr);   // a string expression never qualifies
-  }
-  if (*ta == T_NBR && t == T_STR) error("Expected a number");
-  if (*ta == T_STR && t == T_NBR) error("Expected a string");
+  if (known == 0 && InProgramText(start)) Remember(start, p, t);
+  Expect(*ta, t);
   *ta = t;
   *fa = f;
   *sa = s;
@@ -417,9 +417,13 @@ static char *EvaluateFrom(char *p, int known, float *fa, char **sa, int *ta) {
 float getnumber(char *p) {
   float f;
   char *s, *end;
-  int known = RunRemembered(p, &f, &end);
-  if (known > 0) return f;
-  int t = T_NBR;
+  int t;
+  int known = RunRemembered(p, &f, &s, &t, &end);
+  if (known > 0) {
+    Expect(T_NBR, t);
+    return f;
+  }
+  t = T_NBR;
   EvaluateFrom(p, known, &f, &s, &t);
   return f;
 }

@@ -243,3 +243,40 @@ TEST(FunctionArgumentsInPlace, GiveWhatTheirCopyGives) {
     EXPECT_EQ(OutcomeAt(tknbuf + 1), want) << c << " (again)";
   }
 }
+
+// String expressions, functions and mixed comparisons run from memory give
+// what the text gives, temporary strings and errors included.
+TEST(RememberedStringExpressions, GiveWhatTheTextGives) {
+  HarnessReset();
+  ASSERT_EQ(RunLine("A$ = \"abc\": B$ = \"\": C$ = STRING$(200, \"x\"): A = 2: B = 0"), "");
+  const char *ops[] = {"+", "+", "=", "<", ">=", "<>"};
+  const char *vals[] = {"A$", "B$", "C$", "\"q\"", "\"\"", "LEFT$(A$,A)", "MID$(A$,A+1)", "STR$(A*3)", "RIGHT$(C$,A)",
+                        "CHR$(65+A)", "(A$+\"z\")", "UCASE$(A$)", "MID$(A$,B)", "LEFT$(A$,-1)", "A", "LEN(A$)"};
+  unsigned seed = 4242;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 2000; i++) {
+    std::string e = vals[next() % 16];
+    int terms = next() % 5;
+    for (int k = 0; k < terms; k++) e += std::string(ops[next() % 6]) + vals[next() % 16];
+    snprintf(inpbuf, sizeof(inpbuf), "?%s", e.c_str());
+    tokenise();
+    char copy[STRINGSIZE];
+    memcpy(copy, tknbuf, sizeof(copy));
+    std::string want = OutcomeAt(copy + 1);   // outside the program text: never remembered
+    ASSERT_EQ(OutcomeAt(tknbuf + 1), want) << e;   // read by the general evaluator, then remembered
+    ASSERT_EQ(OutcomeAt(tknbuf + 1), want) << e;   // from memory
+  }
+  // the temporary strings a remembered expression takes still come from the
+  // heap: with it nearly full, the second run fails where the first did not
+  HarnessReset();
+  ASSERT_EQ(RunLine("10 A$ = \"x\" + \"y\""), "");
+  ASSERT_EQ(RunLine("20 IF B = 0 THEN B = 1: DIM Z(10350): GOTO 10"), "");
+  std::string e;
+  try {
+    pp = pmemory;
+    ExecuteProgram();
+  } catch (MarkJump &) {
+    e = inpbuf;
+  }
+  EXPECT_EQ(e, "Error line 10: Out of memory\r\n");
+}
