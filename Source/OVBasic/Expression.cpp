@@ -21,7 +21,7 @@ int StackDepth;
 
 char *GetTempStringSpace(void) {
   if (StrTmpUsed >= MAXTEMPSTRINGS) error("Too many string expressions");
-  char *p = getmemory(STRINGSIZE);
+  char *p = GetStringBlock();
   strtmp[StrTmpUsed++] = p;
   return p;
 }
@@ -29,9 +29,8 @@ char *GetTempStringSpace(void) {
 void ClearTempStringSpace(void) {
   while (StrTmpUsed > 0) {
     char *&slot = strtmp[--StrTmpUsed];
-    freememory(slot);
+    FreeStringBlock(slot);
     slot = nullptr;
-    HeapUsed -= STRINGSIZE;
   }
 }
 

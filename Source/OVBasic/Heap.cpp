@@ -140,6 +140,31 @@ void freememory(void *p) {
   if (off < FirstFree) FirstFree = off;
 }
 
+char *GetStringBlock(void) {
+  if (NQuick > 0 && StackDepth <= STACK_DEPTH_LIMIT) {
+    Block *b = At(Quick[NQuick - 1]);
+    if (b->size == kStringBlock && b->used) {   // sane when set aside; a POKE may have changed it since
+      NQuick--;
+      Live++;
+      HeapUsed += STRINGSIZE;
+      Zero(b + 1, STRINGSIZE);
+      return reinterpret_cast<char *>(b + 1);
+    }
+  }
+  return getmemory(STRINGSIZE);
+}
+
+void FreeStringBlock(char *p) {
+  HeapUsed -= STRINGSIZE;
+  Block *b = reinterpret_cast<Block *>(p) - 1;
+  if (Live > 1 && NQuick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used) {
+    Live--;
+    Quick[NQuick++] = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
+    return;
+  }
+  freememory(p);
+}
+
 char *getmemory(int size) {
   if (StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   void *p = size >= 0 ? HeapAlloc((uint32_t)size) : nullptr;
