@@ -210,6 +210,7 @@ void Remember(char *p, char *end, int type) {
   for (int i = 0; i < c.n; i++) r.code[i] = c.code[i];
   r.shape = S_STEPS;
   const Step *s = r.code;
+  if (r.n == 1 && s[0].kind == K_SVAR) r.shape = S_STRING;
   if (r.n < 0 || r.type != 1) return;
   if (r.n == 1 && (r.a = OperandOf(s[0]))) {
     r.b = r.a;
@@ -303,8 +304,8 @@ int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   } stack[MAX_STEPS];
   int sp = 0;
   const int entry = StackDepth;
-  for (int i = 0; i < r.n; i++) {
-    const Step &s = c[i];
+  for (const Step *step = c, *last = c + r.n; step < last; step++) {
+    const Step &s = *step;
     switch (s.kind) {
       case K_CONST:
       case K_VAR: stack[sp++].f = Operand(s); break;

@@ -28,9 +28,9 @@ struct Step {
   };
 };
 #define MAX_STEPS 24
-// The two commonest shapes run without the step loop: a lone numeric
-// operand, and one plain operator between two numeric operands.
-enum Shape : unsigned char { S_STEPS, S_ONE, S_ADD, S_SUB, S_MUL, S_LT, S_GT, S_EQ, S_NE, S_LE, S_GE };
+// The commonest shapes run without the step loop: a lone string scalar, a
+// lone numeric operand, and one plain operator between two numeric operands.
+enum Shape : unsigned char { S_STEPS, S_STRING, S_ONE, S_ADD, S_SUB, S_MUL, S_LT, S_GT, S_EQ, S_NE, S_LE, S_GE };
 struct Remembered {
   const char *p;
   unsigned pgen, vgen;
@@ -55,6 +55,12 @@ inline int RunRemembered(char *p, float *f, char **s, int *t, char **end) {
   const Remembered &r = ExprMemory[TextSlot(p, EXPR_CACHE_SIZE)];
   if (r.p != p || r.pgen != ProgramGeneration || r.vgen != VarGeneration) return 0;
   if (r.shape == S_STEPS || StackDepth >= STACK_DEPTH_LIMIT) return RunSteps(r, f, s, t, end);
+  *end = r.end;
+  if (r.shape == S_STRING) {
+    *s = r.code[0].s;
+    *t = 2;
+    return 1;
+  }
   float a = *r.a, b = *r.b;
   switch (r.shape) {   // the comparisons as the handlers make them, NaN included
     case S_ONE: *f = a; break;
@@ -70,7 +76,6 @@ inline int RunRemembered(char *p, float *f, char **s, int *t, char **end) {
   }
   *s = nullptr;
   *t = 1;
-  *end = r.end;
   return 1;
 }
 // Remember the expression at p that the general evaluator just read up to
