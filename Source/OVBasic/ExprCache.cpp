@@ -195,7 +195,7 @@ static const float *OperandOf(const Step &s) {
 }
 
 void Remember(char *p, char *end, int type) {
-  if (!InProgramText(p)) return;
+  if (!InProgramText(p) || Forgetful) return;
   Compiler c;
   char *q = p;
   c.Expression(q, 1);

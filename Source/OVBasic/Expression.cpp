@@ -197,7 +197,7 @@ char *ArgumentsEnd(char *p, char **inplace) {
     }
     m = {p, ProgramGeneration, close, QuotesKeepApart(p + 1, close)};
   }
-  *inplace = m.inplace ? p + 1 : nullptr;
+  *inplace = m.inplace && !Forgetful ? p + 1 : nullptr;
   return m.close;
 }
 

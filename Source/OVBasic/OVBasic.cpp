@@ -119,6 +119,7 @@ void ExecuteProgram(void) {
   char *p = pp;
   for (;;) {
     if (OVAbort) CheckAbort();
+    if (Forgetful) ProgramChanged();
     Decoded local, *dp = &DecodedAt[TextSlot(p, DECODED_SIZE)];
     if (dp->at != p || dp->gen != ProgramGeneration) Decode(p, *(dp = InProgramText(p) ? dp : &local));
     const Decoded &d = *dp;

@@ -89,6 +89,14 @@ int tokenvalue(const char *name);
 // a POKE into it): every cache of line positions must be forgotten.
 extern unsigned ProgramGeneration;
 inline void ProgramChanged(void) { ProgramGeneration++; }
+// OV_FORGETFUL builds (a test's reference) forget every memo before each
+// statement and read every function's arguments from their copy, so the
+// text is always read in full.
+#ifdef OV_FORGETFUL
+constexpr bool Forgetful = true;
+#else
+constexpr bool Forgetful = false;
+#endif
 int commandvalue(const char *name);
 // strcasecmp and strncasecmp are the firmware's own, through `casefold`
 // (they replace the C library's, whose declarations they share).
