@@ -212,11 +212,14 @@ void Remember(char *p, char *end, int type) {
   const Step *s = r.code;
   if (r.n == 1 && s[0].kind == K_SVAR) r.shape = S_STRING;
   if (r.n < 0 || r.type != 1) return;
-  if (r.n == 1 && (r.a = OperandOf(s[0]))) {
+  if (r.n == 1 && s[0].kind == K_FUNC) {
+    r.shape = S_FUNCTION;
+  } else if (r.n == 1 && (r.a = OperandOf(s[0]))) {
     r.b = r.a;
     r.shape = S_ONE;
   } else if (r.n == 3 && s[2].kind == K_OP && (r.a = OperandOf(s[0])) && (r.b = OperandOf(s[1]))) {
     r.shape = ShapeOf(s[2].op);
+    if (r.shape == S_STEPS) r.shape = S_OPERATOR;
   }
 }
 
@@ -295,8 +298,24 @@ static inline char *Literal(const Step &s) {
   return tmp;
 }
 
+static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end);
+
 int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
+  if (r.shape == S_FUNCTION) {
+    *f = Function(r.code[0], StackDepth);
+  } else if (r.shape == S_OPERATOR) {
+    *f = Operate(r.code[2].op, *r.a, *r.b);
+  } else {
+    return RunLoop(r, f, str, t, end);
+  }
+  *str = nullptr;
+  *t = 1;
+  *end = r.end;
+  return 1;
+}
+
+__attribute__((noinline)) static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end) {
   const Step *c = r.code;
   union Value {
     float f;

@@ -29,8 +29,13 @@ struct Step {
 };
 #define MAX_STEPS 24
 // The commonest shapes run without the step loop: a lone string scalar, a
-// lone numeric operand, and one plain operator between two numeric operands.
-enum Shape : unsigned char { S_STEPS, S_STRING, S_ONE, S_ADD, S_SUB, S_MUL, S_LT, S_GT, S_EQ, S_NE, S_LE, S_GE };
+// lone numeric operand, one plain operator between two numeric operands
+// (these three here), and out of line a lone function of one number, or one
+// operator with a handler of its own between two numeric operands.
+enum Shape : unsigned char {
+  S_STEPS, S_FUNCTION, S_OPERATOR,
+  S_STRING, S_ONE, S_ADD, S_SUB, S_MUL, S_LT, S_GT, S_EQ, S_NE, S_LE, S_GE
+};
 struct Remembered {
   const char *p;
   unsigned pgen, vgen;
@@ -54,7 +59,7 @@ int RunSteps(const Remembered &r, float *f, char **s, int *t, char **end);
 inline int RunRemembered(char *p, float *f, char **s, int *t, char **end) {
   const Remembered &r = ExprMemory[TextSlot(p, EXPR_CACHE_SIZE)];
   if (r.p != p || r.pgen != ProgramGeneration || r.vgen != VarGeneration) return 0;
-  if (r.shape == S_STEPS || StackDepth >= STACK_DEPTH_LIMIT) return RunSteps(r, f, s, t, end);
+  if (r.shape <= S_OPERATOR || StackDepth >= STACK_DEPTH_LIMIT) return RunSteps(r, f, s, t, end);
   *end = r.end;
   if (r.shape == S_STRING) {
     *s = r.code[0].s;

@@ -4,7 +4,11 @@
 #include <cstring>
 #include "OVBasic.h"
 
-void op_exp(void) { fret = (float)pow((double)farg1, (double)farg2); }
+// A square is exact in double, as pow gives it, so it needs no pow.
+void op_exp(void) {
+  double x = farg1;
+  fret = farg2 == 2 ? (float)(x * x) : (float)pow(x, (double)farg2);
+}
 void op_mul(void) { fret = farg1 * farg2; }
 
 void op_div(void) {

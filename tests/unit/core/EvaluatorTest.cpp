@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 #include "Harness.h"
 
@@ -279,4 +282,20 @@ TEST(RememberedStringExpressions, GiveWhatTheTextGives) {
     e = inpbuf;
   }
   EXPECT_EQ(e, "Error line 10: Out of memory\r\n");
+}
+
+TEST(Power, SquaresAreWhatPowGives) {
+  std::vector<float> values = {0.0f, -0.0f, 1, -1, 3, 1e-20f, 1e20f, -1e20f, 1e30f, 1.17549435e-38f, 16777217.0f,
+                               INFINITY, -INFINITY, NAN};
+  for (int i = 1; i < 5000; i++) values.push_back((float)i * 0.3141f - 700.0f);
+  for (float x : values) {
+    farg1 = x;
+    farg2 = 2;
+    op_exp();
+    float want = (float)pow((double)x, 2.0);
+    EXPECT_EQ(std::isnan(fret), std::isnan(want)) << x;
+    if (!std::isnan(want)) {
+      EXPECT_EQ(fret, want) << x;
+    }
+  }
 }
