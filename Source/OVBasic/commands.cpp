@@ -373,44 +373,73 @@ static inline bool NamesJust(const char *p, const char *var, int len) {
   return *p == 0 || *p == '\'';
 }
 
+// What a FOR in program text found the first time, for as long as neither
+// the program nor the variables change: its variable, where its three values
+// stand, and its NEXT.
+struct ForMemo {
+  const char *text;
+  unsigned pgen, vgen;
+  float *var;
+  int entry;   // of the variable
+  char *from, *to, *step;   // step null: 1
+  char *next, *nstart;      // the NEXT statement, and where its line starts
+  int line;                 // of the NEXT
+  int nextentry, len;       // ForFacts' entry and len
+};
+static ForMemo ForMemos[256];
+
 void cmd_for(void) {
-  const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
+  ForMemo &m = ForMemos[TextSlot(cmdline, 256)];
+  ForMemo k;
   ArgList own;
-  const ArgList &a = SplitArgs(cmdline, 7, delim, own);
-  int argc = a.argc;
-  if ((argc != 5 && argc != 7) || *a.argv[1] != TKN(T_EQUAL) || *a.argv[3] != TKN(T_TO))
-    error("FOR with misplaced = or TO");
-  if (argc == 7 && *a.argv[5] != TKN(T_STEP)) error("Invalid syntax");
+  char name[STRINGSIZE];
+  if (m.text == cmdline && m.pgen == ProgramGeneration && m.vgen == VarGeneration) {
+    k = m;
+    VarIndex = k.entry;
+  } else {
+    const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
+    const ArgList &a = SplitArgs(cmdline, 7, delim, own);
+    int argc = a.argc;
+    if ((argc != 5 && argc != 7) || *a.argv[1] != TKN(T_EQUAL) || *a.argv[3] != TKN(T_TO))
+      error("FOR with misplaced = or TO");
+    if (argc == 7 && *a.argv[5] != TKN(T_STEP)) error("Invalid syntax");
 
-  // The copy has no spaces left to trim; the name is looked up where it stands.
-  const char *name = a.argv[0];
-  int len = (int)strlen(name);
-  float *var = (float *)findvar(a.raw[0], V_FIND);
-  int entry = VarIndex;
-  if (vartype(a.raw[0]) != 1) error("Numeric variable required");
-
+    // The copy has no spaces left to trim; the name is looked up where it stands.
+    strcpy(name, a.argv[0]);   // an item is shorter than the line it came from
+    float *var = (float *)findvar(a.raw[0], V_FIND);
+    int entry = VarIndex;
+    if (vartype(a.raw[0]) != 1) error("Numeric variable required");
+    // taken before the values run, which may change the variables
+    k = {cmdline, ProgramGeneration, VarGeneration, var, entry, a.raw[2], a.raw[4], argc == 7 ? a.raw[6] : nullptr,
+         nullptr, nullptr, 0, -1, (int)strlen(name)};
+  }
   for (int i = 0; i < forindex; i++)
-    if (forstack[i].var == var) {
+    if (forstack[i].var == k.var) {
       RemoveFor(i);
       break;
     }
   if (forindex == MAXFORLOOPS) error("Too many nested FOR loops");
 
   s_forstack &f = forstack[forindex];
-  f.var = var;
-  float start = *var = getnumber(a.raw[2]);
-  f.tovalue = getnumber(a.raw[4]);
-  f.stepvalue = argc == 7 ? getnumber(a.raw[6]) : 1;
+  f.var = k.var;
+  float start = *k.var = getnumber(k.from);
+  f.tovalue = getnumber(k.to);
+  f.stepvalue = k.step ? getnumber(k.step) : 1;
   f.forptr = nextstmt;
-
-  char *nstart;
-  int line;
-  char *s = ScanNextCached(nextstmt, name, len, &nstart, &line);
-  f.nextptr = nstart;
+  if (!k.next) {
+    k.next = ScanNextCached(nextstmt, name, k.len, &k.nstart, &k.line);
+    const s_vartbl &v = vartbl[k.entry];
+    bool plain = v.dims[0] == 0 && &v.val.f == k.var;
+    k.nextentry = plain && NamesJust(StatementArgs(k.next), name, k.len) ? k.entry : -1;
+    // items copied out of the text would be gone by the next run
+    if (InProgramText(cmdline) && InProgramText(k.from) && InProgramText(k.to) && (!k.step || InProgramText(k.step)))
+      m = k;
+  }
+  char *s = k.next;
+  int line = k.line;
+  f.nextptr = k.nstart;
   f.nextid = StatementArgs(s);
-  bool plain = vartbl[entry].dims[0] == 0 && &vartbl[entry].val.f == var;
-  ForFact[forindex] = {CurrentLineNbr, line, plain && NamesJust(f.nextid, name, len) ? entry : -1, len,
-                       ProgramGeneration - 1, VarGeneration};
+  ForFact[forindex] = {CurrentLineNbr, line, k.nextentry, k.len, ProgramGeneration - 1, VarGeneration};
 
   if ((f.stepvalue >= 0 && start <= f.tovalue) || (f.stepvalue < 0 && start >= f.tovalue)) {
     forindex++;
