@@ -2,15 +2,17 @@
 // does not start with a command token here.
 #include "TextCache.h"
 
-// An assignment met in program text: where its value starts, and the
-// scalar it stores into while the variables stay as they were (null: an
-// array element, found again each time since its subscript may change).
+// An assignment met in program text: where its value starts, and while the
+// variables stay as they were, the scalar it stores into or the array and
+// subscript text of its element (neither: found again each time).
 struct LetMemo {
   const char *text;
   unsigned pgen, vgen;
   char *value;
   void *target;
   int type;
+  int array;
+  char *sub;
 };
 #define LET_MEMO_SIZE 4096
 static LetMemo LetMemos[LET_MEMO_SIZE];
@@ -27,7 +29,10 @@ void cmd_let(void) {
   int type;
   LetMemo &m = LetMemos[TextSlot(p, LET_MEMO_SIZE)];
   if (m.text == p && m.pgen == ProgramGeneration) {
-    if (m.target && m.vgen == VarGeneration) return Store(m.target, m.type, m.value);
+    if (m.vgen == VarGeneration) {
+      if (m.target) return Store(m.target, m.type, m.value);
+      if (m.sub) return Store(ElementAt(m.array, m.type, m.sub), m.type, m.value);
+    }
     void *v = findvarref(p, V_FIND, &end, &type);
     return Store(v, type, m.value);
   }
@@ -36,8 +41,10 @@ void cmd_let(void) {
   if (*p == 0) error("Unknown command");
   void *v = findvarref(cmdline, V_FIND, &end, &type);
   if (InProgramText(cmdline)) {
-    bool scalar = vartbl[VarIndex].dims[0] == 0;
-    m = {cmdline, ProgramGeneration, VarGeneration, p + 1, scalar ? v : nullptr, type};
+    const s_vartbl &e = vartbl[VarIndex];
+    bool scalar = e.dims[0] == 0;
+    char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
+    m = {cmdline, ProgramGeneration, VarGeneration, p + 1, scalar ? v : nullptr, type, VarIndex, sub};
   }
   Store(v, type, p + 1);
 }

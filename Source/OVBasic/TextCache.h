@@ -35,6 +35,10 @@ extern VarCacheEntry VarCache[VAR_CACHE_SIZE];
 // would close up), else null.
 char *PlainSubscript(char *p);
 
+// The element of the one-dimensional array idx whose subscript text (as
+// PlainSubscript gives it) is at sub, as findvar reaches it.
+void *ElementAt(int idx, int type, char *sub);
+
 // The scalar remembered for the reference at p, or null.
 inline const VarCacheEntry *CachedScalar(const char *p) {
   const VarCacheEntry &e = VarCache[TextSlot(p, VAR_CACHE_SIZE)];

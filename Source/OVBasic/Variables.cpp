@@ -87,24 +87,24 @@ char *PlainSubscript(char *p) {
   }
 }
 
-static void *CachedElement(const VarCacheEntry &e) {
+void *ElementAt(int idx, int type, char *sub) {
   if (StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   int i;
-  const VarCacheEntry *sv = CachedScalar(e.sub);
+  const VarCacheEntry *sv = CachedScalar(sub);
   const char *after = sv ? sv->end : nullptr;
   while (after && *after == ' ') after++;
   if (sv && sv->type == T_NBR && *after == ')' && StackDepth + 2 <= STACK_DEPTH_LIMIT) {
     i = OVround(*(float *)sv->addr);   // the subscript is one remembered variable
   } else {
     StackDepth++;
-    i = getinteger(e.sub);
+    i = getinteger(sub);
     StackDepth--;
   }
   if (i < OptionBase) error("Invalid array dimension");
-  s_vartbl &v = vartbl[e.idx];
+  s_vartbl &v = vartbl[idx];
   if (i > v.dims[0]) error("Array index out of bounds");
-  VarIndex = e.idx;
-  return e.type == T_STR ? (void *)(v.val.s + (i - OptionBase) * STRINGSIZE) : (void *)(v.val.fa + (i - OptionBase));
+  VarIndex = idx;
+  return type == T_STR ? (void *)(v.val.s + (i - OptionBase) * STRINGSIZE) : (void *)(v.val.fa + (i - OptionBase));
 }
 
 // A short scalar name met in a copy of the text (a function's argument, a
@@ -145,7 +145,7 @@ void *findvarref(char *p, int action, char **end, int *type) {
     if (e.p == p && e.pgen == ProgramGeneration && e.vgen == VarGeneration && vartbl[e.idx].type) {
       *end = e.end;
       *type = e.type;
-      if (e.sub) return CachedElement(e);
+      if (e.sub) return ElementAt(e.idx, e.type, e.sub);
       VarIndex = e.idx;
       return e.addr;
     }
