@@ -7,6 +7,7 @@
 #include "Board.h"
 #include "SDCard/SDCard.h"
 #include "TextCache.h"
+#include "ForLoop.h"
 
 char inpbuf[STRINGSIZE];
 char tknbuf[STRINGSIZE];
@@ -135,9 +136,12 @@ void ExecuteProgram(void) {
     nextstmt = d.end;
     if (d.run) {
       cmdtoken = d.token;
-      targ = KW_COMMAND;
-      d.run();
-      if (strtmp[0]) ClearTempStringSpace();
+      // the commonest NEXT is stepped here, without its handler
+      if (d.token != C_NEXT || !NextOfInnermost(d.args)) {
+        targ = KW_COMMAND;
+        d.run();
+        if (strtmp[0]) ClearTempStringSpace();
+      }
       if (InterruptArmed()) check_interrupt();
     }
     if (BoardDue) BoardService();

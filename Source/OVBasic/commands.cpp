@@ -11,6 +11,7 @@
 #include "ArgsMemo.h"
 #include "ProgramScan.h"
 #include "TextCache.h"
+#include "ForLoop.h"
 
 s_forstack forstack[MAXFORLOOPS];
 s_dostack dostack[MAXDOLOOPS];
@@ -18,17 +19,7 @@ char *gosubstack[MAXGOSUB];
 int forindex, doindex, gosubindex, NextData, inside_then_else;
 
 // Line numbers that go with the stacks' text pointers.
-struct ForFacts {
-  int line;       // line of forptr
-  int nextline;   // line of the matching NEXT
-  // The loop's variable entry when its NEXT names just that scalar (else -1):
-  // such a NEXT is recognised without looking the name up again.
-  int entry, len;   // len: the length of that entry's name
-  // The generations at which the NEXT was last found to name that entry:
-  // until either changes, neither the name nor the entry can have.
-  unsigned pgen, vgen;
-};
-static ForFacts ForFact[MAXFORLOOPS];
+ForFacts ForFact[MAXFORLOOPS];
 static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
 static int GosubLine[MAXGOSUB];
@@ -504,28 +495,18 @@ __attribute__((noinline)) static void NextSearch(void) {
 }
 
 void cmd_next(void) {
-  // The NEXT that closes the innermost loop by naming its variable: what
-  // findvar would give is that entry, as long as it still holds that name.
+  if (NextOfInnermost(cmdline)) return;
+  // The first time round: whether the NEXT names just the innermost loop's
+  // variable, the entry findvar would give as long as it holds that name.
   int i = forindex - 1;
   if (i >= 0 && forstack[i].nextid == cmdline && ForFact[i].entry >= 0) {
-    s_forstack &f = forstack[i];
+    const s_forstack &f = forstack[i];
     ForFacts &k = ForFact[i];
     const s_vartbl &v = vartbl[k.entry];
-    bool same = k.pgen == ProgramGeneration && k.vgen == VarGeneration;
-    if (!same && k.entry < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && v.name[k.len] == 0 &&
+    if (k.entry < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && v.name[k.len] == 0 &&
         NamesJust(cmdline, v.name, k.len)) {
       k.pgen = ProgramGeneration, k.vgen = VarGeneration;
-      same = true;
-    }
-    if (same) {
-      float step = f.stepvalue, x = *f.var + step;
-      *f.var = x;
-      if ((step >= 0 && x <= f.tovalue) || (step < 0 && x >= f.tovalue)) {
-        nextstmt = f.forptr;
-        CurrentLineNbr = k.line;
-      } else {
-        forindex--;
-      }
+      NextOfInnermost(cmdline);
       return;
     }
   }
