@@ -94,8 +94,11 @@ extern unsigned int IntPinMask;
 // Whether any source of a program interrupt is armed or pending at all: the
 // poll after every statement starts (and, mostly, ends) here.
 inline bool InterruptArmed(void) {
-  return (I2C_Status & (I2C_ST_MASTER_INT | I2C_ST_SLAVE_RCV_INT | I2C_ST_SLAVE_SEND_INT)) || com1_interrupt ||
-         com2_interrupt || (IntPinMask & ~1u) || inttbl[0].intp;
+  // one test of all of them together: the answer is nearly always no
+  uintptr_t any = (I2C_Status & (I2C_ST_MASTER_INT | I2C_ST_SLAVE_RCV_INT | I2C_ST_SLAVE_SEND_INT)) |
+                  (IntPinMask & ~1u) | (uintptr_t)com1_interrupt | (uintptr_t)com2_interrupt |
+                  (uintptr_t)inttbl[0].intp;
+  return any != 0;
 }
 int check_interrupt(void);
 
