@@ -66,16 +66,19 @@ struct Compiler {
       q++;
       int o = Operand(q, level + 1);
       if (!ok || types[nt - 1] != kNumber) return Fail();
-      Emit({c == TKN(T_NOT) ? K_NOT : K_NEG, 0, 0, {0}});
+      Emit({c == TKN(T_NOT) ? K_NOT : K_NEG, 0, 0, 0, false, {0}});
       return o;
     }
     if (tokentype[u] & (KW_FUNCTION | KW_BAREFUNC)) {
       int row = u - 0x80;
-      Step s{K_CALL, (unsigned char)row, (short)level, {0}};
+      Step s{K_CALL, (unsigned char)row, (short)level, 0, false, {0}};
       s.arg = q;
       if (tokentype[u] & KW_FUNCTION) {
         char *inplace;
         char *close = ArgumentsEnd(q, &inplace);
+        if (close - q - 1 >= STRINGSIZE) return Fail();
+        s.len = (unsigned char)(close - q - 1);
+        s.inplace = inplace != nullptr;
         if (inplace && TakesTheTextInPlace(row)) s.kind = K_FUNC, s.arg = inplace;
         q = close + 1;
       } else {
@@ -98,13 +101,13 @@ struct Compiler {
       if (*q == '$') {
         if (q[1] == '(') return Fail();
         q++;
-        Step s{K_SVAR, 0, 0, {0}};
+        Step s{K_SVAR, 0, 0, 0, false, {0}};
         s.s = (char *)findvar(name, V_FIND);   // found or made by the general path just now
         Emit(s);
         Push(kString);
         return OperatorAfter(q);
       }
-      Step s{K_VAR, 0, 0, {0}};
+      Step s{K_VAR, 0, 0, 0, false, {0}};
       if (*q != '(') {
         // the general path has just found or made this variable: no side effect here
         s.v = (float *)findvar(name, V_FIND);
@@ -128,13 +131,13 @@ struct Compiler {
       char *text = ++q;
       while (*q && *q != '"') q++;
       if (q - text >= STRINGSIZE) return Fail();
-      Step s{K_SLIT, 0, (short)(q - text), {0}};
+      Step s{K_SLIT, 0, (short)(q - text), 0, false, {0}};
       s.arg = text;
       if (*q == '"') q++;
       Emit(s);
       Push(kString);
     } else if (IsDigit(c) || c == '.') {
-      Step s{K_CONST, 0, 0, {0}};
+      Step s{K_CONST, 0, 0, 0, false, {0}};
       q = GetLiteral(q, &s.k);
       Emit(s);
       Push(kNumber);
@@ -152,7 +155,7 @@ struct Compiler {
       ok = false;
       return;
     }
-    Emit({t2 == kString ? K_SOP : K_OP, (unsigned char)o, 0, {0}});
+    Emit({t2 == kString ? K_SOP : K_OP, (unsigned char)o, 0, 0, false, {0}});
     if (t2 == kString && o != T_ADD) types[nt - 1] = kNumber;   // a comparison
   }
   void Expression(char *&q, int level) {
@@ -276,14 +279,11 @@ static inline void Call(const Step &s, int entry) {
   StackDepth = entry + s.idx;
   const s_tokentbl &row = tokentbl[s.op];
   if (row.type & KW_FUNCTION) {
-    char *inplace;
-    char *close = ArgumentsEnd(s.arg, &inplace);
     char *tmp = GetTempStringSpace();
-    size_t len = (size_t)(close - (s.arg + 1));
-    memcpy(tmp, s.arg + 1, len);
-    tmp[len] = 0;
+    memcpy(tmp, s.arg + 1, s.len);
+    tmp[s.len] = 0;
     ep = tmp;
-    ArgsInPlace = inplace;
+    ArgsInPlace = s.inplace ? s.arg + 1 : nullptr;
   }
   targ = row.type & 0xC3;
   row.fptr();

@@ -20,6 +20,8 @@ struct Step {
   StepKind kind;
   unsigned char op;   // K_OP, K_SOP, K_FUNC, K_CALL: the tokentbl row
   short idx;          // K_ELEM: the vartbl entry; K_FUNC, K_CALL: its evaluator level; K_SLIT: its length
+  unsigned char len;  // K_CALL: the length of its argument text
+  bool inplace;       // K_CALL: whether that text reads the same where it stands
   union {
     float k;
     float *v;
