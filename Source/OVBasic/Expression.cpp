@@ -27,11 +27,8 @@ char *GetTempStringSpace(void) {
 }
 
 void ClearTempStringSpace(void) {
-  while (StrTmpUsed > 0) {
-    char *&slot = strtmp[--StrTmpUsed];
-    FreeStringBlock(slot);
-    slot = nullptr;
-  }
+  FreeStringBlocks(strtmp, StrTmpUsed);
+  StrTmpUsed = 0;
 }
 
 char *CtoV(char *p) {

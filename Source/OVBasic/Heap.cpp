@@ -32,6 +32,8 @@ Block *At(uint32_t off) { return reinterpret_cast<Block *>(kArena + off); }
 // string-store instruction, which is slow on many processors.
 __attribute__((noipa)) void Zero(void *p, size_t n) { memset(p, 0, n); }
 
+typedef unsigned long long Chunk __attribute__((vector_size(16), aligned(8), may_alias));
+
 // The headers live in data RAM, where POKE can reach them: a walk never
 // trusts one that cannot be right.
 bool Sane(uint32_t off) {
@@ -140,29 +142,38 @@ void freememory(void *p) {
   if (off < FirstFree) FirstFree = off;
 }
 
-char *GetStringBlock(void) {
+// A string block's payload is cleared with plain vector stores in line: the
+// commonest fill of all, a temporary string in every string statement.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) char *GetStringBlock(void) {
   if (NQuick > 0 && StackDepth <= STACK_DEPTH_LIMIT) {
     Block *b = At(Quick[NQuick - 1]);
     if (b->size == kStringBlock && b->used) {   // sane when set aside; a POKE may have changed it since
       NQuick--;
       Live++;
       HeapUsed += STRINGSIZE;
-      Zero(b + 1, STRINGSIZE);
+      static_assert(STRINGSIZE % sizeof(Chunk) == 0, "a string is whole chunks");
+      Chunk z = {0, 0}, *q = reinterpret_cast<Chunk *>(b + 1);
+#pragma GCC unroll 16
+      for (size_t i = 0; i < STRINGSIZE / sizeof(Chunk); i++) q[i] = z;
       return reinterpret_cast<char *>(b + 1);
     }
   }
   return getmemory(STRINGSIZE);
 }
 
-void FreeStringBlock(char *p) {
-  HeapUsed -= STRINGSIZE;
-  Block *b = reinterpret_cast<Block *>(p) - 1;
-  if (Live > 1 && NQuick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used) {
-    Live--;
-    Quick[NQuick++] = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
-    return;
+void FreeStringBlocks(char **blocks, int n) {
+  while (n > 0) {
+    char *&p = blocks[--n];
+    HeapUsed -= STRINGSIZE;
+    Block *b = reinterpret_cast<Block *>(p) - 1;
+    if (Live > 1 && NQuick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used) {
+      Live--;
+      Quick[NQuick++] = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
+    } else {
+      freememory(p);
+    }
+    p = nullptr;
   }
-  freememory(p);
 }
 
 char *getmemory(int size) {

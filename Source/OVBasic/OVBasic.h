@@ -184,7 +184,7 @@ void freememory(void *p);   // give back a getmemory block (callers adjust HeapU
 // getmemory(STRINGSIZE) and freememory with HeapUsed kept, for the temporary
 // strings every statement takes and gives back: the same blocks, found quicker.
 char *GetStringBlock(void);
-void FreeStringBlock(char *p);
+void FreeStringBlocks(char **blocks, int n);   // the last first; each slot left null
 void clearvars(void);
 
 // ---- argument helpers -----------------------------------------------------------------
