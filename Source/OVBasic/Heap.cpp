@@ -59,6 +59,13 @@ void KeepFirstStringBlock() {
   Quick[NQuick++] = 0;
 }
 
+// The last block of an otherwise empty heap, laid out already as emptying it
+// would lay it out again (KeepFirstStringBlock): it can be set aside as it is.
+bool AloneAtStart(uint32_t off) {
+  return Live == 1 && off == 0 && NQuick == 0 && FirstFree == kStringBlock && !At(kStringBlock)->used &&
+         At(kStringBlock)->size == kArenaSize - kStringBlock;
+}
+
 void ReleaseQuick() {
   while (NQuick > 0) {
     uint32_t off = Quick[--NQuick];
@@ -166,9 +173,11 @@ void FreeStringBlocks(char **blocks, int n) {
     char *&p = blocks[--n];
     HeapUsed -= STRINGSIZE;
     Block *b = reinterpret_cast<Block *>(p) - 1;
-    if (Live > 1 && NQuick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used) {
+    uint32_t off = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
+    bool string = NQuick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used;
+    if (string && (Live > 1 || AloneAtStart(off))) {
       Live--;
-      Quick[NQuick++] = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
+      Quick[NQuick++] = off;
     } else {
       freememory(p);
     }
