@@ -204,6 +204,18 @@ static void RunStartupFile(void) {
   ExecuteProgram();
 }
 
+// The prompt, evaluated from its expression. Where that fails (a heap a POKE
+// has damaged leaves no room even for its temporary string) the message has
+// been shown and the plain prompt stands in, so the machine still takes the
+// CLEAR or NEW that mends it instead of failing at every prompt for ever.
+static const char *PromptText(void) {
+  try {
+    return getCstring(PromptString);
+  } catch (MarkJump &) {
+    return "> ";
+  }
+}
+
 static void PromptPass(void) {
   OVAbort = 0;
   while (OVInkey() != -1) {
@@ -214,7 +226,7 @@ static void PromptPass(void) {
   }
   InterruptReturn = nullptr;
   if (OVCharPos > 1) OVPrintString("\r\n");
-  OVPrintString(getCstring(PromptString));
+  OVPrintString(PromptText());
   ClearTempStringSpace();
   CurrentLineNbr = 0;
   OVgetline(0, inpbuf);
