@@ -91,35 +91,40 @@ struct FunctionMemo {
 static FunctionMemo FunctionMemos[1024];
 static char DelimItems[256][2];   // a delimiter item, as makeargs gives it
 
+// The memo's first making for text (the function's arguments in place, ep
+// their copy): false when they cannot be read in place, or do not qualify.
+__attribute__((noinline)) static bool MakeFunctionMemo(FunctionMemo &m, char *text, int maxargs, const char *delim) {
+  m.text = nullptr;   // a split that fails leaves no memo behind
+  ArgList a;
+  Split(ep, maxargs, delim, a);
+  FindRaw(text, delim, a);
+  m.inplace = true;
+  for (int i = 0; i < a.argc; i++) {
+    unsigned char d = (unsigned char)a.argv[i][0];
+    if (IsDelimItem(a.argv[i], delim)) {
+      DelimItems[d][0] = (char)d;
+      m.argv[i] = DelimItems[d];
+    } else if (a.raw[i] != a.argv[i]) {
+      m.argv[i] = a.raw[i];
+    } else {
+      m.inplace = false;
+    }
+  }
+  m.argc = a.argc;
+  m.maxargs = maxargs;
+  m.delim = delim[0];
+  m.pgen = ProgramGeneration;
+  m.text = text;
+  return m.inplace;
+}
+
 void FunctionArgs(int maxargs, char *argbuf, char **argv, int *argc, const char *delim) {
   char *text = ArgsInPlace;
   ArgsInPlace = nullptr;
   if (text && maxargs <= MAXFUNARGS && delim[0] && !delim[1]) {
     FunctionMemo &m = FunctionMemos[TextSlot(text, 1024)];
-    if (!(m.text == text && m.pgen == ProgramGeneration && m.maxargs == maxargs && m.delim == delim[0])) {
-      m.text = nullptr;   // a split that fails leaves no memo behind
-      ArgList a;
-      Split(ep, maxargs, delim, a);
-      FindRaw(text, delim, a);
-      m.inplace = true;
-      for (int i = 0; i < a.argc; i++) {
-        unsigned char d = (unsigned char)a.argv[i][0];
-        if (IsDelimItem(a.argv[i], delim)) {
-          DelimItems[d][0] = (char)d;
-          m.argv[i] = DelimItems[d];
-        } else if (a.raw[i] != a.argv[i]) {
-          m.argv[i] = a.raw[i];
-        } else {
-          m.inplace = false;
-        }
-      }
-      m.argc = a.argc;
-      m.maxargs = maxargs;
-      m.delim = delim[0];
-      m.pgen = ProgramGeneration;
-      m.text = text;
-    }
-    if (m.inplace) {
+    bool known = m.text == text && m.pgen == ProgramGeneration && m.maxargs == maxargs && m.delim == delim[0];
+    if (known ? m.inplace : MakeFunctionMemo(m, text, maxargs, delim)) {
       *argc = m.argc;
       for (int i = 0; i < m.argc; i++) argv[i] = m.argv[i];
       return;

@@ -228,12 +228,15 @@ void Remember(char *p, char *end, int type) {
 
 static inline float Operand(const Step &s) { return s.kind == K_CONST ? s.k : *s.v; }
 
-// A function as getvalue calls it: a temporary string for its argument (the
-// same slot and heap the copy takes), the handler at its own evaluator level.
+// A function as getvalue calls it: its argument copied into a temporary
+// string as there (though the handler reads it where it stands), the handler
+// at its own evaluator level.
 static inline float Function(const Step &s, int entry) {
   int depth = StackDepth;
   StackDepth = entry + s.idx;
-  GetTempStringSpace();
+  char *tmp = GetTempStringSpace();
+  memcpy(tmp, s.arg, s.len);
+  tmp[s.len] = 0;
   ep = s.arg;
   ArgsInPlace = nullptr;
   targ = tokentbl[s.op].type & 0xC3;

@@ -422,8 +422,10 @@ void cmd_for(void) {
     const s_vartbl &v = vartbl[k.entry];
     bool plain = v.dims[0] == 0 && &v.val.f == k.var;
     k.nextentry = plain && NamesJust(StatementArgs(k.next), name, k.len) ? k.entry : -1;
-    // items copied out of the text would be gone by the next run
-    if (InProgramText(cmdline) && InProgramText(k.from) && InProgramText(k.to) && (!k.step || InProgramText(k.step)))
+    // items copied out of the text would be gone by the next run; an array
+    // element is found again each time, since its subscript may change
+    if (InProgramText(cmdline) && InProgramText(k.from) && InProgramText(k.to) &&
+        (!k.step || InProgramText(k.step)) && v.dims[0] == 0)
       m = k;
   }
   char *s = k.next;

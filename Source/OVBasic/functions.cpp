@@ -17,10 +17,13 @@ static char *RepeatChar(int n, char c) {
 }
 
 // A temporary string holding a C string of at most 255 characters.
+// A C string (shorter than a string can be) as a temporary string.
 static char *TempFromC(const char *c) {
   char *s = GetTempStringSpace();
-  strcpy(s, c);
-  return CtoV(s);
+  size_t n = strlen(c);
+  s[0] = (char)n;
+  memcpy(s + 1, c, n);
+  return s;
 }
 
 static int ByteArg(char *p) {
