@@ -243,11 +243,13 @@ static char *NextProgramLine(char *p) {
 // IF cond THEN n met again, n plain digits: where its condition stands and
 // where each outcome goes (each found the first time it is taken). Good
 // while the program text is unchanged.
+// A single-line IF met in program text: its condition, and where each
+// outcome goes on (for THEN n, found the first time that outcome comes up).
 struct IfMemo {
   char *text;
   unsigned stamp;
   int size;
-  char *cond, *linearg;
+  char *cond, *linearg;   // linearg null: THEN is followed by statements
   char *yes, *no;
 };
 static IfMemo IfMemos[1024];
@@ -288,6 +290,13 @@ void cmd_if(void) {
       bool yes = getnumber(cond) != 0;
       nextstmt = yes ? FindLineCached(LineArg(linearg)) : NextProgramLine(text);
       m = {text, ProgramGeneration, psize, cond, linearg, yes ? nextstmt : nullptr, yes ? nullptr : nextstmt};
+      return;
+    }
+    if (argc == 3 && !elseif && !IsDigit(*argv[2]) && InProgramText(a->raw[0]) && InProgramText(cmdline)) {
+      char *text = cmdline, *cond = a->raw[0];
+      IfMemo k{text, ProgramGeneration, psize, cond, nullptr, AfterToken(text, thentkn), NextProgramLine(text)};
+      nextstmt = getnumber(cond) != 0 ? k.yes : k.no;
+      m = k;
       return;
     }
     if (argc > 2) {
