@@ -21,7 +21,7 @@ class MemoReview : public ::testing::Test {
   std::string Thrice(const std::string &setup, const std::string &expr, bool number) {
     std::string stmt = "30 R$(K)=" + (number ? "STR$(" + expr + ")" : expr);
     std::string e = RunProgram({"10 DIM R$(3)", ("15 " + setup).c_str(), "20 FOR K=1 TO 3", stmt.c_str(), "40 NEXT"});
-    if (!e.empty()) return e;
+    if (!e.empty()) return "Error:" + e.substr(e.find(':') + 1);
     return Str("R$(1)") + "|" + Str("R$(2)") + "|" + Str("R$(3)");
   }
   // The same expression read once, typed (the typed line is read afresh).
@@ -35,9 +35,9 @@ class MemoReview : public ::testing::Test {
   }
 };
 
-// FAULT (fails today): FOR's memo keeps the address of its variable, so a
-// loop on an array element keeps using the element its subscript named the
-// first time, and never again checks that subscript against the bounds.
+// Fault found in review: FOR's memo kept the address of its variable, so a
+// loop on an array element kept using the element its subscript named the
+// first time, and never again checked that subscript against the bounds.
 TEST_F(MemoReview, ForOnAnArrayElementFollowsItsSubscript) {
   EXPECT_EQ(RunProgram({"10 DIM A(3)", "20 FOR J=1 TO 3", "30 FOR A(J)=J*10 TO 0", "40 NEXT", "50 NEXT J"}), "");
   EXPECT_EQ(Num("A(1)"), 10);
@@ -60,9 +60,9 @@ TEST_F(MemoReview, StringFunctionsInPlaceReadAsTheirCopy) {
   EXPECT_EQ(Str("R$"), plain);
 }
 
-// FAULT (fails today): a remembered one-number function (ABS, SQR, INT...)
-// takes its temporary string but leaves it empty, where the text copies the
-// argument into it; PEEK shows the difference in the heap afterwards.
+// Fault found in review: a remembered one-number function (ABS, SQR, INT...)
+// took its temporary string but left it empty, where the text copies the
+// argument into it; PEEK showed the difference in the heap afterwards.
 TEST_F(MemoReview, RememberedFunctionLeavesItsArgumentCopyInTheHeap) {
   // Three temporary strings a statement: LEN's copy, "ab", ABS's copy (the
   // third block, payload at heap offset 2 * 264 + 8); PEEK's own copy takes
@@ -85,6 +85,7 @@ TEST_F(MemoReview, RememberedExpressionsReadAsTheText) {
       {"X=1.5", "ABS(-X)^2+SQR(X*X)+INT(-X)+CINT(X)+FIX(-X)", true},
       {"DIM A(4):A(2)=7:J=2", "A(J)+A(J/2+1)*A(A(J)-5)", true},
       {"A$=\"x\"", "MID$(\"a,b(c)\" + A$ , 2, 4)+LEFT$( \"(x)\" ,1)+STR$(LEN(\"()\"))+STR$(ASC(\"(\"+\")\"))", false},
+      {"A$=\"z\"", "ABS(LEN(\"b,c\"))*10+LEN(\"(x)\"+A$)", true},
       {"A$=\" 12.5\"", "VAL(A$)+VAL(\"3\")+LEN(STR$(1E20))+INSTR(A$,\".\")", true},
       {"A$=\"q\"", "UCASE$(A$)+LCASE$(\"Q\")+CHR$(65)+HEX$(255)+SPACE$(2)+A$", false},
   };
@@ -167,12 +168,12 @@ TEST_F(MemoReview, PokeIntoTheProgramIsReadAgain) {
 
 TEST_F(MemoReview, ErasedArrayIsFoundAgain) {
   // The remembered element, LET target and FOR bound all name an array made anew.
-  EXPECT_EQ(RunProgram({"10 DIM A(3):A(3)=1", "20 FOR K=1 TO 3", "30 S=S+A(3):A(2)=A(2)+K:FOR J=1 TO A(3):N=N+1:NEXT J",
+  EXPECT_EQ(RunProgram({"10 DIM A(3):A(3)=1", "20 FOR K=1 TO 3", "30 S=S+A(3):A(2)=A(2)+K:R=R+A(2):FOR J=1 TO A(3):N=N+1:NEXT J",
                         "40 ERASE A:DIM A(4):A(3)=K*10", "50 NEXT"}),
             "");
   EXPECT_EQ(Num("S"), 1 + 10 + 20);
   EXPECT_EQ(Num("N"), 1 + 10 + 20);
-  EXPECT_EQ(Num("A(2)"), 0);
+  EXPECT_EQ(Num("R"), 1 + 2 + 3);
 }
 
 }  // namespace
