@@ -61,8 +61,8 @@ void KeepFirstStringBlock() {
 
 // The last block of an otherwise empty heap, laid out already as emptying it
 // would lay it out again (KeepFirstStringBlock): it can be set aside as it is.
-bool AloneAtStart(uint32_t off) {
-  return Live == 1 && off == 0 && NQuick == 0 && FirstFree == kStringBlock && !At(kStringBlock)->used &&
+bool AloneAtStart(uint32_t off, int live, int quick) {
+  return live == 1 && off == 0 && quick == 0 && FirstFree == kStringBlock && !At(kStringBlock)->used &&
          At(kStringBlock)->size == kArenaSize - kStringBlock;
 }
 
@@ -169,20 +169,23 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) char *GetStringBlo
 }
 
 void FreeStringBlocks(char **blocks, int n) {
+  HeapUsed -= n * STRINGSIZE;   // freememory leaves HeapUsed to its callers
+  int live = Live, quick = NQuick;   // kept here between the rare calls out
   while (n > 0) {
     char *&p = blocks[--n];
-    HeapUsed -= STRINGSIZE;
     Block *b = reinterpret_cast<Block *>(p) - 1;
     uint32_t off = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
-    bool string = NQuick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used;
-    if (string && (Live > 1 || AloneAtStart(off))) {
-      Live--;
-      Quick[NQuick++] = off;
+    if (quick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used && (live > 1 || AloneAtStart(off, live, quick))) {
+      live--;
+      Quick[quick++] = off;
     } else {
+      Live = live, NQuick = quick;
       freememory(p);
+      live = Live, quick = NQuick;
     }
     p = nullptr;
   }
+  Live = live, NQuick = quick;
 }
 
 char *getmemory(int size) {
