@@ -214,6 +214,7 @@ void Remember(char *p, char *end, int type) {
   r.shape = S_STEPS;
   const Step *s = r.code;
   if (r.n == 1 && s[0].kind == K_SVAR) r.shape = S_STRING;
+  if (r.n == 1 && s[0].kind == K_CALL) r.shape = S_CALL;
   if (r.n < 0 || r.type != 1) return;
   if (r.n == 1 && s[0].kind == K_FUNC) {
     r.shape = S_FUNCTION;
@@ -305,6 +306,18 @@ static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end
 
 int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
+  if (r.shape == S_CALL) {
+    Call(r.code[0], StackDepth);
+    if (r.type == 1) {
+      *f = fret;
+      *str = nullptr;
+    } else {
+      *str = sret;
+    }
+    *t = r.type;
+    *end = r.end;
+    return 1;
+  }
   if (r.shape == S_FUNCTION) {
     *f = Function(r.code[0], StackDepth);
   } else if (r.shape == S_OPERATOR) {

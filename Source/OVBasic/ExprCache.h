@@ -32,10 +32,11 @@ struct Step {
 #define MAX_STEPS 24
 // The commonest shapes run without the step loop: a lone string scalar, a
 // lone numeric operand, one plain operator between two numeric operands
-// (these three here), and out of line a lone function of one number, or one
-// operator with a handler of its own between two numeric operands.
+// (these three here), and out of line a lone function of one number, any
+// other lone function, or one operator with a handler of its own between two
+// numeric operands.
 enum Shape : unsigned char {
-  S_STEPS, S_FUNCTION, S_OPERATOR,
+  S_STEPS, S_FUNCTION, S_CALL, S_OPERATOR,
   S_STRING, S_ONE, S_ADD, S_SUB, S_MUL, S_LT, S_GT, S_EQ, S_NE, S_LE, S_GE
 };
 struct Remembered {
