@@ -197,6 +197,21 @@ static const float *OperandOf(const Step &s) {
   return nullptr;
 }
 
+// A number or scalar read just before the operator that takes it as its right
+// operand is read by that operator's step: nothing can run between the two.
+static int Fuse(Step *code, int n) {
+  int out = 0;
+  for (int i = 0; i < n; i++) {
+    Step s = code[i];
+    if ((s.kind == K_CONST || s.kind == K_VAR) && i + 1 < n && code[i + 1].kind == K_OP) {
+      s.kind = s.kind == K_CONST ? K_OPK : K_OPV;
+      s.op = code[++i].op;
+    }
+    code[out++] = s;
+  }
+  return out;
+}
+
 void Remember(char *p, char *end, int type) {
   if (!InProgramText(p) || Forgetful) return;
   Compiler c;
@@ -215,6 +230,7 @@ void Remember(char *p, char *end, int type) {
   const Step *s = r.code;
   if (r.n == 1 && s[0].kind == K_SVAR) r.shape = S_STRING;
   if (r.n == 1 && s[0].kind == K_CALL) r.shape = S_CALL;
+  if (r.n > 0 && r.type != 1) r.n = Fuse(r.code, r.n);
   if (r.n < 0 || r.type != 1) return;
   if (r.n == 1 && s[0].kind == K_FUNC) {
     r.shape = S_FUNCTION;
@@ -225,6 +241,7 @@ void Remember(char *p, char *end, int type) {
     r.shape = ShapeOf(s[2].op);
     if (r.shape == S_STEPS) r.shape = S_OPERATOR;
   }
+  if (r.shape == S_STEPS && r.n > 0) r.n = Fuse(r.code, r.n);
 }
 
 static inline float Operand(const Step &s) { return s.kind == K_CONST ? s.k : *s.v; }
@@ -360,6 +377,8 @@ __attribute__((noinline)) static int RunLoop(const Remembered &r, float *f, char
         stack[sp - 1].f = Operate(s.op, stack[sp - 1].f, b);
         break;
       }
+      case K_OPK: stack[sp - 1].f = Operate(s.op, stack[sp - 1].f, s.k); break;
+      case K_OPV: stack[sp - 1].f = Operate(s.op, stack[sp - 1].f, *s.v); break;
       case K_SOP:
         sarg2 = stack[--sp].s;
         sarg1 = stack[sp - 1].s;

@@ -15,6 +15,8 @@ enum StepKind : unsigned char {
   K_SLIT,    // a string literal: idx characters at arg
   K_CALL,    // a function as getvalue calls it, its arguments copied: arg is its token
   K_SOP,     // an infix operator on two strings
+  K_OPK,     // a numeric operator whose right operand is the number k
+  K_OPV,     // a numeric operator whose right operand is the scalar at v
 };
 struct Step {
   StepKind kind;
