@@ -12,24 +12,10 @@
 
 float farg1, farg2, fret;
 char *sarg1, *sarg2, *sret, *ep;
-char *strtmp[MAXTEMPSTRINGS];
-static int StrTmpUsed;   // used slots always form a prefix of strtmp
 int StackDepth;
 
 #define T_NBR 1
 #define T_STR 2
-
-char *GetTempStringSpace(void) {
-  if (StrTmpUsed >= MAXTEMPSTRINGS) error("Too many string expressions");
-  char *p = GetStringBlock();
-  strtmp[StrTmpUsed++] = p;
-  return p;
-}
-
-void ClearTempStringSpace(void) {
-  FreeStringBlocks(strtmp, StrTmpUsed);
-  StrTmpUsed = 0;
-}
 
 char *CtoV(char *p) {
   size_t len = strlen(p);

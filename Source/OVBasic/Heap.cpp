@@ -149,9 +149,20 @@ void freememory(void *p) {
   if (off < FirstFree) FirstFree = off;
 }
 
-// A string block's payload is cleared with plain vector stores in line: the
-// commonest fill of all, a temporary string in every string statement.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) char *GetStringBlock(void) {
+// ---- temporary strings ----------------------------------------------------------------
+// Every string a statement makes lives in a temporary string, all given back
+// when the statement ends: getmemory(STRINGSIZE) blocks, taken from those set
+// aside where there are any, with the same checks and counts as the general
+// allocator's.
+
+char *strtmp[MAXTEMPSTRINGS];
+static int StrTmpUsed;   // used slots always form a prefix of strtmp
+
+// The payload is cleared with plain vector stores in line: the commonest
+// fill of all.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) char *GetTempStringSpace(void) {
+  if (StrTmpUsed >= MAXTEMPSTRINGS) error("Too many string expressions");
+  char *p = nullptr;
   if (NQuick > 0 && StackDepth <= STACK_DEPTH_LIMIT) {
     Block *b = At(Quick[NQuick - 1]);
     if (b->size == kStringBlock && b->used) {   // sane when set aside; a POKE may have changed it since
@@ -162,17 +173,20 @@ __attribute__((optimize("no-tree-loop-distribute-patterns"))) char *GetStringBlo
       Chunk z = {0, 0}, *q = reinterpret_cast<Chunk *>(b + 1);
 #pragma GCC unroll 16
       for (size_t i = 0; i < STRINGSIZE / sizeof(Chunk); i++) q[i] = z;
-      return reinterpret_cast<char *>(b + 1);
+      p = reinterpret_cast<char *>(b + 1);
     }
   }
-  return getmemory(STRINGSIZE);
+  if (!p) p = getmemory(STRINGSIZE);
+  strtmp[StrTmpUsed++] = p;
+  return p;
 }
 
-void FreeStringBlocks(char **blocks, int n) {
+void ClearTempStringSpace(void) {
+  int n = StrTmpUsed;
   HeapUsed -= n * STRINGSIZE;   // freememory leaves HeapUsed to its callers
   int live = Live, quick = NQuick;   // kept here between the rare calls out
   while (n > 0) {
-    char *&p = blocks[--n];
+    char *&p = strtmp[--n];
     Block *b = reinterpret_cast<Block *>(p) - 1;
     uint32_t off = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
     if (quick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used && (live > 1 || AloneAtStart(off, live, quick))) {
@@ -186,6 +200,7 @@ void FreeStringBlocks(char **blocks, int n) {
     p = nullptr;
   }
   Live = live, NQuick = quick;
+  StrTmpUsed = 0;
 }
 
 char *getmemory(int size) {

@@ -181,10 +181,7 @@ int vartype(char *p);
 char *skipvar(char *p);
 char *getmemory(int size);
 void freememory(void *p);   // give back a getmemory block (callers adjust HeapUsed as the board does)
-// getmemory(STRINGSIZE) and freememory with HeapUsed kept, for the temporary
-// strings every statement takes and gives back: the same blocks, found quicker.
-char *GetStringBlock(void);
-void FreeStringBlocks(char **blocks, int n);   // the last first; each slot left null
+
 void clearvars(void);
 
 // ---- argument helpers -----------------------------------------------------------------

@@ -33,10 +33,12 @@ void op_add(void) {
     fret = farg1 + farg2;
     return;
   }
-  if ((unsigned char)*sarg1 + (unsigned char)*sarg2 > 255) error("Concatenated string is too long");
-  sret = GetTempStringSpace();
-  Vstrcpy(sret, sarg1);
-  Vstrcat(sret, sarg2);
+  size_t n1 = (unsigned char)*sarg1, n2 = (unsigned char)*sarg2;
+  if (n1 + n2 > 255) error("Concatenated string is too long");
+  sret = GetTempStringSpace();   // a new block: neither operand overlaps it
+  memcpy(sret + 1, sarg1 + 1, n1);
+  memcpy(sret + 1 + n1, sarg2 + 1, n2);
+  sret[0] = (char)(n1 + n2);
 }
 
 void op_subtract(void) { fret = farg1 - farg2; }
