@@ -1,6 +1,7 @@
-// The expression evaluator: one pass over tokenised text, no parse tree. Operands and results travel through the farg/sarg/fret/sret
-// registers; string results live in temporary strings that are all freed
-// after each statement.
+// The expression evaluator: one pass over tokenised text, no parse tree.
+// Operands and results travel through the farg/sarg/fret/sret registers;
+// string results live in temporary strings that are all freed after each
+// statement.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -33,12 +34,6 @@ char *VtoC(char *p) {
 }
 
 void Vstrcpy(char *dest, const char *src) { memmove(dest, src, (size_t)(unsigned char)*src + 1); }
-
-void Vstrcat(char *dest, const char *src) {
-  size_t d = (unsigned char)*dest, s = (unsigned char)*src;
-  memmove(dest + 1 + d, src + 1, s);
-  *dest = (char)(d + s);
-}
 
 int OVround(float x) {
   double d = x;
@@ -344,28 +339,16 @@ char *doexpr(char *p, float *fa, char **sa, int *oo, int *ta) {
   return p;
 }
 
-// The same evaluation as getvalue followed by doexpr while an operator
-// follows, with the pending left operands kept here instead of on the
-// call stack: an operator is applied as soon as the one after its right
-// operand binds no tighter, which is exactly when doexpr would apply it.
-static char *EvaluateFrom(char *p, int known, float *fa, char **sa, int *ta);
-
 // The type checks of a finished evaluation.
 static inline void Expect(int want, int t) {
   if (want == T_NBR && t == T_STR) error("Expected a number");
   if (want == T_STR && t == T_NBR) error("Expected a string");
 }
 
-char *evaluate(char *p, float *fa, char **sa, int *ta) {
-  char *end;
-  int t;
-  int known = RunRemembered(p, fa, sa, &t, &end);
-  if (known <= 0) return EvaluateFrom(p, known, fa, sa, ta);
-  Expect(*ta, t);
-  *ta = t;
-  return end;
-}
-
+// The same evaluation as getvalue followed by doexpr while an operator
+// follows, with the pending left operands kept here instead of on the
+// call stack: an operator is applied as soon as the one after its right
+// operand binds no tighter, which is exactly when doexpr would apply it.
 // known: what RunRemembered said of the text at p.
 static char *EvaluateFrom(char *p, int known, float *fa, char **sa, int *ta) {
   struct Pending {
@@ -394,6 +377,16 @@ static char *EvaluateFrom(char *p, int known, float *fa, char **sa, int *ta) {
   *fa = f;
   *sa = s;
   return p;
+}
+
+char *evaluate(char *p, float *fa, char **sa, int *ta) {
+  char *end;
+  int t;
+  int known = RunRemembered(p, fa, sa, &t, &end);
+  if (known <= 0) return EvaluateFrom(p, known, fa, sa, ta);
+  Expect(*ta, t);
+  *ta = t;
+  return end;
 }
 
 float getnumber(char *p) {

@@ -137,7 +137,6 @@ void ClearTempStringSpace(void);
 char *CtoV(char *p);
 char *VtoC(char *p);
 void Vstrcpy(char *dest, const char *src);
-void Vstrcat(char *dest, const char *src);
 int OVround(float x);
 // A float truncated toward zero, saturating at the ends of int (NaN gives 0),
 // where the board's conversion would be undefined.
