@@ -28,12 +28,6 @@ int NQuick;
 
 Block *At(uint32_t off) { return reinterpret_cast<Block *>(kArena + off); }
 
-// The library's vector fill: an inlined fill of a known size becomes a
-// string-store instruction, which is slow on many processors.
-__attribute__((noipa)) void Zero(void *p, size_t n) { memset(p, 0, n); }
-
-typedef unsigned long long Chunk __attribute__((vector_size(16), aligned(8), may_alias));
-
 // The headers live in data RAM, where POKE can reach them: a walk never
 // trusts one that cannot be right.
 bool Sane(uint32_t off) {
@@ -59,10 +53,10 @@ void KeepFirstStringBlock() {
   Quick[NQuick++] = 0;
 }
 
-// The last block of an otherwise empty heap, laid out already as emptying it
-// would lay it out again (KeepFirstStringBlock): it can be set aside as it is.
-bool AloneAtStart(uint32_t off, int live, int quick) {
-  return live == 1 && off == 0 && quick == 0 && FirstFree == kStringBlock && !At(kStringBlock)->used &&
+// The heap's only block, at its start, with the rest free: laid out already
+// as emptying the heap and keeping that block (KeepFirstStringBlock) would.
+bool KeptAlready(uint32_t off) {
+  return off == 0 && NQuick == 0 && FirstFree == kStringBlock && !At(kStringBlock)->used &&
          At(kStringBlock)->size == kArenaSize - kStringBlock;
 }
 
@@ -72,6 +66,27 @@ void ReleaseQuick() {
     At(off)->used = 0;
     if (off < FirstFree) FirstFree = off;
   }
+}
+
+// The string block set aside last, cleared (with plain vector stores in
+// line: an inlined fill of a known size would otherwise become a string-store
+// instruction, slow to start on many processors); null when there is none.
+// Its header was sane when it was set aside, but a POKE may have reached it
+// since: then it stays out of use and the others go back to the search.
+typedef unsigned long long Chunk __attribute__((vector_size(16), aligned(8), may_alias));
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) inline void *TakeQuick() {
+  if (NQuick == 0) return nullptr;
+  Block *b = At(Quick[--NQuick]);
+  if (b->size != kStringBlock || !b->used) {
+    ReleaseQuick();
+    return nullptr;
+  }
+  Live++;
+  static_assert(STRINGSIZE % sizeof(Chunk) == 0, "a string is whole chunks");
+  Chunk z = {0, 0}, *q = reinterpret_cast<Chunk *>(b + 1);
+#pragma GCC unroll 16
+  for (size_t i = 0; i < STRINGSIZE / sizeof(Chunk); i++) q[i] = z;
+  return b + 1;
 }
 }  // namespace
 
@@ -108,15 +123,8 @@ static void *HeapSearch(uint32_t n) {
 
 static void *HeapAlloc(uint32_t n) {
   if (!Ready) Init();
-  if (n == STRINGSIZE && NQuick > 0) {
-    uint32_t off = Quick[--NQuick];
-    if (Sane(off) && At(off)->size == kStringBlock && At(off)->used) {
-      void *p = At(off) + 1;
-      Zero(p, STRINGSIZE);
-      Live++;
-      return p;
-    }
-    ReleaseQuick();   // damaged by a POKE: give them all back to the search
+  if (n == STRINGSIZE) {
+    if (void *p = TakeQuick()) return p;
   }
   void *p = HeapSearch(n);
   if (!p && NQuick > 0) {
@@ -136,6 +144,10 @@ void freememory(void *p) {
     // Empty again: headers a POKE may have damaged are rebuilt. A string
     // block stays set aside where the next string would be placed anyway.
     bool string = sane && At(off)->size == kStringBlock;
+    if (string && KeptAlready(off)) {
+      Quick[NQuick++] = off;
+      return;
+    }
     Init();
     if (string) KeepFirstStringBlock();
     return;
@@ -158,25 +170,13 @@ void freememory(void *p) {
 char *strtmp[MAXTEMPSTRINGS];
 static int StrTmpUsed;   // used slots always form a prefix of strtmp
 
-// The payload is cleared with plain vector stores in line: the commonest
-// fill of all.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) char *GetTempStringSpace(void) {
+char *GetTempStringSpace(void) {
   if (StrTmpUsed >= MAXTEMPSTRINGS) error("Too many string expressions");
-  char *p = nullptr;
-  if (NQuick > 0 && StackDepth <= STACK_DEPTH_LIMIT) {
-    Block *b = At(Quick[NQuick - 1]);
-    if (b->size == kStringBlock && b->used) {   // sane when set aside; a POKE may have changed it since
-      NQuick--;
-      Live++;
-      HeapUsed += STRINGSIZE;
-      static_assert(STRINGSIZE % sizeof(Chunk) == 0, "a string is whole chunks");
-      Chunk z = {0, 0}, *q = reinterpret_cast<Chunk *>(b + 1);
-#pragma GCC unroll 16
-      for (size_t i = 0; i < STRINGSIZE / sizeof(Chunk); i++) q[i] = z;
-      p = reinterpret_cast<char *>(b + 1);
-    }
-  }
-  if (!p) p = getmemory(STRINGSIZE);
+  char *p = static_cast<char *>(StackDepth <= STACK_DEPTH_LIMIT ? TakeQuick() : nullptr);
+  if (p)
+    HeapUsed += STRINGSIZE;
+  else
+    p = getmemory(STRINGSIZE);   // its checks and messages
   strtmp[StrTmpUsed++] = p;
   return p;
 }
@@ -189,7 +189,7 @@ void ClearTempStringSpace(void) {
     char *&p = strtmp[--n];
     Block *b = reinterpret_cast<Block *>(p) - 1;
     uint32_t off = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
-    if (quick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used && (live > 1 || AloneAtStart(off, live, quick))) {
+    if (live > 1 && quick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used) {   // freememory's commonest case
       live--;
       Quick[quick++] = off;
     } else {
