@@ -298,16 +298,7 @@ static inline float Operate(int op, float a, float b) {
 static inline void Call(const Step &s, int entry) {
   int depth = StackDepth;
   StackDepth = entry + s.idx;
-  const s_tokentbl &row = tokentbl[s.op];
-  if (row.type & KW_FUNCTION) {
-    char *tmp = GetTempStringSpace();
-    memcpy(tmp, s.arg + 1, s.len);
-    tmp[s.len] = 0;
-    ep = tmp;
-    ArgsInPlace = s.inplace ? s.arg + 1 : nullptr;
-  }
-  targ = row.type & 0xC3;
-  row.fptr();
+  CallFunction(s.arg, s.len, s.inplace);
   StackDepth = depth;
 }
 

@@ -6,6 +6,7 @@
 // one-dimensional numeric arrays, number and string literals, brackets,
 // unary minus and NOT, functions and the infix operators qualify.
 #pragma once
+#include <cstring>
 #include "OVBasic.h"
 #include "TextCache.h"
 
@@ -94,6 +95,22 @@ void Remember(char *p, char *end, int type);
 
 // A number literal as the evaluator reads it (Expression.cpp).
 char *GetLiteral(char *p, float *fa);
+// Calls the function whose token is at p as the evaluator does: for one with
+// brackets, the len characters of its argument text copied into a temporary
+// string for ep, and ArgsInPlace set when that text reads the same where it
+// stands. Its result is left in fret or sret.
+inline void CallFunction(char *p, size_t len, bool inplace) {
+  const s_tokentbl &row = tokentbl[(unsigned char)*p - 0x80];
+  if (row.type & KW_FUNCTION) {
+    char *tmp = GetTempStringSpace();
+    memcpy(tmp, p + 1, len);
+    tmp[len] = 0;
+    ep = tmp;
+    ArgsInPlace = inplace ? p + 1 : nullptr;
+  }
+  targ = row.type & 0xC3;
+  row.fptr();
+}
 // The closing bracket of the function whose token is at p; *inplace is where
 // its arguments stand when they read the same there as in their copy, else
 // null (Expression.cpp).

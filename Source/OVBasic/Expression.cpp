@@ -202,18 +202,11 @@ __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **s
     if (row.type & KW_FUNCTION) {
       char *inplace;
       char *close = ArgumentsEnd(p, &inplace);
-      char *tmp = GetTempStringSpace();
-      size_t len = (size_t)(close - (p + 1));
-      memcpy(tmp, p + 1, len);
-      tmp[len] = 0;
-      ep = tmp;
-      ArgsInPlace = inplace;
+      CallFunction(p, (size_t)(close - (p + 1)), inplace != nullptr);
       p = close + 1;
     } else {
-      p++;
+      CallFunction(p++, 0, false);
     }
-    targ = row.type & 0xC3;
-    row.fptr();
     if (row.type & KW_NUMBER) {
       t = T_NBR;
       f = fret;
