@@ -35,6 +35,18 @@ std::string RunLine(const std::string &text) {
   return "";
 }
 
+std::string RunStored(void) {
+  try {
+    pp = nextstmt = pmemory;
+    ExecuteProgram();
+  } catch (MarkJump &) {
+    StackDepth = 0;
+    return inpbuf;
+  }
+  ClearTempStringSpace();
+  return "";
+}
+
 // Tokenises "?expr" so the expression sits in tknbuf after the PRINT token.
 static char *Tokenised(const std::string &expr) {
   snprintf(inpbuf, sizeof(inpbuf), "?%s", expr.c_str());

@@ -9,6 +9,9 @@
 void HarnessReset(void);
 // Stores a numbered line or executes a direct one; "" or the error line.
 std::string RunLine(const std::string &text);
+// Runs the stored program from its first line, the variables as they are;
+// "" or the error text as printed, CR LF included.
+std::string RunStored(void);
 // Evaluates one expression as a statement would.
 float Num(const std::string &expr);
 std::string Str(const std::string &expr);

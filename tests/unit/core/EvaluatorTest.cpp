@@ -183,14 +183,7 @@ TEST(RememberedAfterErase, AnErasedArrayIsNotReadFromMemory) {
   ASSERT_EQ(RunLine("10 DIM E(3): E(2) = 5"), "");
   ASSERT_EQ(RunLine("20 X = E(2) + 1"), "");   // read twice from the same text, the second time after ERASE
   ASSERT_EQ(RunLine("30 IF X = 6 THEN ERASE E: GOTO 20"), "");
-  std::string e;
-  try {
-    pp = pmemory;
-    ExecuteProgram();
-  } catch (MarkJump &) {
-    e = inpbuf;
-  }
-  EXPECT_EQ(e, "Error line 20: Array must be dimensioned first\r\n");
+  EXPECT_EQ(RunStored(), "Error line 20: Array must be dimensioned first\r\n");
 }
 
 TEST(RememberedSideEffects, ReadingTheTextForMemoryEvaluatesNothing) {
@@ -274,14 +267,7 @@ TEST(RememberedStringExpressions, GiveWhatTheTextGives) {
   HarnessReset();
   ASSERT_EQ(RunLine("10 A$ = \"x\" + \"y\""), "");
   ASSERT_EQ(RunLine("20 IF B = 0 THEN B = 1: DIM Z(10350): GOTO 10"), "");
-  std::string e;
-  try {
-    pp = pmemory;
-    ExecuteProgram();
-  } catch (MarkJump &) {
-    e = inpbuf;
-  }
-  EXPECT_EQ(e, "Error line 10: Out of memory\r\n");
+  EXPECT_EQ(RunStored(), "Error line 10: Out of memory\r\n");
 }
 
 TEST(Power, SquaresAreWhatPowGives) {

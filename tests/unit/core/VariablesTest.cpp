@@ -93,15 +93,7 @@ TEST(ElementsAgain, SubscriptVariableReadAfreshEachTime) {
   ASSERT_EQ(RunLine("5 DIM D(5)"), "");
   ASSERT_EQ(RunLine("10 FOR I = 0 TO 5: D(I) = I * 10: S = S + D( I ): NEXT"), "");
   ASSERT_EQ(RunLine("20 I = 6: D(I) = 1"), "");
-  pp = pmemory;
-  std::string e;
-  try {
-    nextstmt = pmemory;
-    ExecuteProgram();
-  } catch (MarkJump &) {
-    e = inpbuf;
-  }
-  EXPECT_EQ(e, "Error line 20: Array index out of bounds\r\n");
+  EXPECT_EQ(RunStored(), "Error line 20: Array index out of bounds\r\n");
   EXPECT_FLOAT_EQ(Num("S"), 150);
   EXPECT_FLOAT_EQ(Num("D(3)"), 30);
 }
