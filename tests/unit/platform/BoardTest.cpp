@@ -57,16 +57,9 @@ TEST(Registers, OscillatorDividerNeedsTheUnlockSequence) {
   });
 }
 
-static void UnlockBusDivider() {
-  SYSKEY = SYSKEY_UNLOCK1;
-  SYSKEY = SYSKEY_UNLOCK2;
-  OSCCONCLR = OSCCON_PBDIV_MASK;
-  SYSKEY = 0;
-}
-
 TEST(Timers, CountFollowsPrescalerAndPeriod) {
   OnBoard([] {
-    UnlockBusDivider();
+    BusAtSystemClock();
     PR4 = 39999;
     T4CON = 0x8010;   // 1:2
     AdvanceUs(250);
@@ -103,7 +96,7 @@ TEST(Timers, PeriodWrittenWhileRunning) {
   };
   for (const auto &c : cases) {
     OnBoard([&] {
-      UnlockBusDivider();
+      BusAtSystemClock();
       PR2 = 999;
       T2CON = 0x8000;   // 1:1, one count per 12.5 ns
       AdvanceUs(5);
@@ -121,9 +114,7 @@ TEST(Timers, PeriodWrittenWhileRunning) {
 
 TEST(Interrupts, AFlagWaitsForItsEnable) {
   OnBoard([] {
-    UnlockBusDivider();
-    INTCONSET = INTCON_MVEC;
-    EnableInterrupts();
+    ClockAndInterrupts();
     // T4 at priority 1 and T1 at priority 4, both due at the same instant.
     mSecTimer = 0;
     PR4 = 39999;
@@ -149,9 +140,7 @@ TEST(Interrupts, UsbTickRunsEvery20usAfterAFirst80usPeriod) {
   o.usb = &port;
   OnBoard(
       [] {
-        UnlockBusDivider();
-        INTCONSET = INTCON_MVEC;
-        EnableInterrupts();
+        ClockAndInterrupts();
         PR1 = 799;
         T1CON = 0x8010;
         IPC1SET = 4u << IPC_PRIORITY_POS(VEC_T1);
@@ -171,9 +160,7 @@ TEST(Interrupts, UsbTickRunsEvery20usAfterAFirst80usPeriod) {
 
 TEST(Interrupts, LateTurnCatchesUpEveryTick) {
   OnBoard([] {
-    UnlockBusDivider();
-    INTCONSET = INTCON_MVEC;
-    EnableInterrupts();
+    ClockAndInterrupts();
     initTimers();
     AdvanceMs(2500);   // one long blocked stretch
     EXPECT_EQ(mSecTimer, 2500u);

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 #include "Board.h"
+#include "Chip.h"
 #include "Clock.h"
+#include "Interrupts.h"
 
 // The PC end of the USB cable for a test: bytes to type, bytes received.
 struct TestUsbPort : UsbHostPort {
@@ -34,3 +36,19 @@ inline void OnBoard(std::function<void()> body, BoardOptions opts = {}) {
 
 inline void AdvanceMs(uint64_t ms) { BoardAdvance(ms * COUNTS_PER_MS); }
 inline void AdvanceUs(uint64_t us) { BoardAdvance(us * COUNTS_PER_US); }
+
+// Start-up's clock set-up: the peripheral bus at the system clock (reset
+// leaves it at half), through the unlock sequence.
+inline void BusAtSystemClock() {
+  SYSKEY = SYSKEY_UNLOCK1;
+  SYSKEY = SYSKEY_UNLOCK2;
+  OSCCONCLR = OSCCON_PBDIV_MASK;
+  SYSKEY = 0;
+}
+
+// ... then multi-vector interrupts on, as start-up leaves them for the tick.
+inline void ClockAndInterrupts() {
+  BusAtSystemClock();
+  INTCONSET = INTCON_MVEC;
+  EnableInterrupts();
+}

@@ -2,19 +2,13 @@
 // carries, including the leap-year rule (every fourth year).
 #include <gtest/gtest.h>
 #include "Chip.h"
-#include "Interrupts.h"
 #include "OnBoard.h"
 #include "Ondravel.h"
 
 namespace {
 
 void StartTick() {
-  SYSKEY = SYSKEY_UNLOCK1;
-  SYSKEY = SYSKEY_UNLOCK2;
-  OSCCONCLR = OSCCON_PBDIV_MASK;
-  SYSKEY = 0;
-  INTCONSET = INTCON_MVEC;
-  EnableInterrupts();
+  ClockAndInterrupts();
   initTimers();
 }
 
