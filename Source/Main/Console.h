@@ -15,3 +15,4 @@ extern int ConsoleSettling;                // nonzero: an abort request does not
 
 void USBConsoleService(void);              // run by T1Interrupt
 void ConsoleReset(void);                   // start-up: queue and buffers empty
+void StartUsbConsole(void);                // start-up: ConsoleReset, the USB stack, its 20 us tick

@@ -40,6 +40,18 @@ static void Settle(unsigned int ms) {
   ConsoleSettling = 0;
 }
 
+// The console state is cleared before its interrupt is enabled.
+void StartUsbConsole(void) {
+  ConsoleReset();
+  USBDeviceInit();
+  PR1 = 799;
+  T1CON = 0x8010;
+  IPC1CLR = 0x1Fu << IPC_SUBPRIORITY_POS(VEC_T1);
+  IPC1SET = 4u << IPC_PRIORITY_POS(VEC_T1);
+  IFS0CLR = 1u << IRQ_T1;
+  IEC0SET = 1u << IRQ_T1;
+}
+
 void firmware_main(void) {
   AD1PCFG = 0xFFFF;
   DDPCONCLR = DDPCON_JTAGEN;
@@ -49,15 +61,7 @@ void firmware_main(void) {
   INTCONSET = INTCON_MVEC;
   EnableInterrupts();
 
-  ConsoleReset();
-  USBDeviceInit();
-
-  PR1 = 799;
-  T1CON = 0x8010;
-  IPC1CLR = 0x1Fu << IPC_SUBPRIORITY_POS(VEC_T1);
-  IPC1SET = 4u << IPC_PRIORITY_POS(VEC_T1);
-  IFS0CLR = 1u << IRQ_T1;
-  IEC0SET = 1u << IRQ_T1;
+  StartUsbConsole();
 
   OVcls();
   initVideo();

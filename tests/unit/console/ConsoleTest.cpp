@@ -2,9 +2,7 @@
 // receive into the ring, abort, banner replay, the transmit double buffer),
 // the readers and the ring's limits.
 #include <gtest/gtest.h>
-#include <cstring>
 #include "Chip.h"
-#include "Interrupts.h"
 #include "Main/Console.h"
 #include "platform/OnBoard.h"
 #include "Ondravel.h"
@@ -14,18 +12,8 @@ namespace {
 
 // Start-up's steps up to the USB service tick.
 void StartConsole() {
-  SYSKEY = SYSKEY_UNLOCK1;
-  SYSKEY = SYSKEY_UNLOCK2;
-  OSCCONCLR = OSCCON_PBDIV_MASK;
-  SYSKEY = 0;
-  INTCONSET = INTCON_MVEC;
-  EnableInterrupts();
-  ConsoleReset();
-  USBDeviceInit();
-  PR1 = 799;
-  T1CON = 0x8010;
-  IPC1SET = 4u << IPC_PRIORITY_POS(VEC_T1);
-  IEC0SET = 1u << IRQ_T1;
+  ClockAndInterrupts();
+  StartUsbConsole();
 }
 
 std::string Queued() {
