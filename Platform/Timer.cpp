@@ -2,11 +2,10 @@
 // event at its next match; TMRx is computed from the board time when read.
 #include "Timer.h"
 #include <cstdio>
+#include "BoardInternal.h"
 #include "Clock.h"
 #include "Interrupts.h"
 #include "RegisterBus.h"
-
-extern uint64_t g_board_now;
 
 namespace {
 
