@@ -115,21 +115,16 @@ TEST(Timers, PeriodWrittenWhileRunning) {
 TEST(Interrupts, AFlagWaitsForItsEnable) {
   OnBoard([] {
     ClockAndInterrupts();
-    // T4 at priority 1 and T1 at priority 4, both due at the same instant.
     mSecTimer = 0;
     PR4 = 39999;
-    PR1 = 9999;
     IPC4SET = 1u << IPC_PRIORITY_POS(VEC_T4);
-    IPC1SET = 4u << IPC_PRIORITY_POS(VEC_T1);
     T4CON = 0x8010;
-    T1CON = 0x8000;
     AdvanceMs(1);
     EXPECT_EQ(mSecTimer, 0u);   // flags set, but nothing enabled
     IEC0SET = (1u << IRQ_T4);
     BoardService();
     EXPECT_EQ(mSecTimer, 1u);   // a flag left standing runs once enabled
     EXPECT_FALSE(IFS0 & (1u << IRQ_T4));
-    T1CON = 0;
     T4CON = 0;
   });
 }
