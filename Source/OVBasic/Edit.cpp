@@ -24,7 +24,7 @@ static void EditCursor(bool insert, int colour) {
 // The line again from column 1, then up to where the cursor must stand.
 static void Redraw(int k, bool deleted) {
   OVputchar('\r');
-  EditPrint(inpbuf, STRINGSIZE);
+  OVPrintString(inpbuf);
   if (deleted) {
     OVputchar(' ');
     OVputchar('\b');
@@ -35,8 +35,7 @@ static void Redraw(int k, bool deleted) {
 
 [[noreturn]] static void Accept(void) {
   OVPrintString("\r\n");
-  if (!inpbuf[0]) longjmp_mark();
-  EnterLine();
+  if (inpbuf[0]) EnterLine();
   longjmp_mark();
 }
 
@@ -51,7 +50,7 @@ void cmd_edit(void) {
   }
   int maxlen = HRes <= 400 ? 49 : 79;
   if ((int)strlen(inpbuf) > maxlen) error("Line is too long to edit");
-  EditPrint(inpbuf, STRINGSIZE);
+  OVPrintString(inpbuf);
   OVputchar('\r');
 
   bool insert = false;
@@ -94,7 +93,7 @@ void cmd_edit(void) {
           break;
         case 'X': case 'x':
           OVputchar('\r');
-          EditPrint(inpbuf, STRINGSIZE);
+          OVPrintString(inpbuf);
           insert = true;
           break;
         default:
