@@ -11,7 +11,6 @@
 
 extern int PS2State;
 void CNInterrupt(void);
-extern char KeyUpCode, LShift, RShift, LCtrl, CapsLock;
 
 namespace {
 
@@ -21,8 +20,6 @@ struct Keyboard : ::testing::Test {
     PortsReset();
     InterruptsReset();
     initKeyboard();
-    PS2State = 0;
-    KeyUpCode = LShift = RShift = LCtrl = CapsLock = 0;
     InpQueueHead = 0;
     InpQueueTail = 0;
     OVAbort = 0;
