@@ -66,11 +66,13 @@ static void SetClock(void) {
   if (year > 2010) SetClockVars(year, month, day, hour, minute, second);
 }
 
+// A reset unmounts the card as surely as pulling it out: either way the
+// handles in the table are gone, and the next card access empties it.
+static bool HandlesLost(void) { return SDCardRemoved || !FSIsMounted(); }
+
 int InitSDCard(void) {
   ErrorThrow(0);
-  // A reset unmounts the card as surely as pulling it out: either way the
-  // old handles are gone.
-  if (!SDCardRemoved && FSIsMounted()) return 1;
+  if (!HandlesLost()) return 1;
   // Old handles died with the card; port bindings are dropped with them.
   for (int i = 0; i < MAXOPENFILES; i++) OVFilePtr[i] = nullptr;
   if (!MDD_SDSPI_MediaDetect()) {
@@ -157,6 +159,11 @@ void CloseAllFiles(void) {
   OptionErrorAbort = 0;
   for (int i = 0; i < MAXOPENFILES; i++) {
     if (OVFilePtr[i] == nullptr) continue;
+    // Closing it would remount the card, find the entry emptied and fail.
+    if (!ComPort(OVFilePtr[i]) && HandlesLost()) {
+      OVFilePtr[i] = nullptr;
+      continue;
+    }
     try {
       OVfclose(i + 1);
     } catch (...) {

@@ -196,6 +196,15 @@ TEST_F(FileLayer, RemountAfterTheCardWasPulled) {
   EXPECT_EQ(Cmd("OPEN \"F.TXT\" FOR OUTPUT AS #1"), "");
   FSShutdown();        // a reset: the card is unmounted under the program
   EXPECT_EQ(Cmd("CLOSE #1"), "Error: File number is not open");
+  // Closing every file (as SAVE does) takes a handle lost that way in its stride.
+  for (bool pulled : {true, false}) {
+    EXPECT_EQ(Cmd("OPEN \"F.TXT\" FOR OUTPUT AS #1"), "");
+    if (pulled)
+      SDCardRemoved = 1;
+    else
+      FSShutdown();
+    EXPECT_EQ(Cmd("SAVE \"P\""), "") << pulled;
+  }
   FSAttachCard(dir.c_str(), false, false);
   SDCardRemoved = 1;
   EXPECT_EQ(Cmd("OPEN \"F.TXT\" FOR OUTPUT AS #1"), "Error: SD card not found");
