@@ -25,9 +25,6 @@ struct NewLine {
   }
 };
 
-static bool IsCmd(char c, int idx) { return (unsigned char)c == 0x80 + idx; }
-static bool IsTkn(char c, int idx) { return (unsigned char)c == 0x80 + idx; }
-
 // Copies the keyword token or comma in front of a number, the spaces, and the
 // number itself as its new value.
 static void GetNewNumber(NewLine *t, char **pp, int currentline, int first, int incr, int start) {
@@ -86,12 +83,12 @@ static void RenumberPass(bool rewrite, int first, int incr, int start, int *line
     for (;;) {   // one statement
       while (*p == ' ') t.put(*p++);
       char c = *p;
-      if (IsCmd(c, C_GOTO) || IsCmd(c, C_GOSUB)) {
+      if (c == TKN(C_GOTO) || c == TKN(C_GOSUB)) {
         GetNewNumber(&t, &p, t.line, first, incr, start);
         found++;
-      } else if (IsCmd(c, C_ON)) {
+      } else if (c == TKN(C_ON)) {
         t.put(*p++);
-        while (*p && !IsTkn(*p, T_GOTO) && !IsTkn(*p, T_GOSUB)) t.put(*p++);
+        while (*p && *p != TKN(T_GOTO) && *p != TKN(T_GOSUB)) t.put(*p++);
         if (*p == 0) {
           CurrentLineNbr = t.line;
           error("Invalid syntax. Cancelling RENUMBER");
@@ -102,11 +99,11 @@ static void RenumberPass(bool rewrite, int first, int incr, int start, int *line
           while (*p && *p != ',' && *p != '\'') t.put(*p++);
           if (*p != ',') break;
         }
-      } else if (IsCmd(c, C_IF)) {
+      } else if (c == TKN(C_IF)) {
         t.put(*p++);
         while (*p) {
           char k = *p;
-          if (!IsTkn(k, T_THEN) && !IsTkn(k, T_ELSE) && !IsTkn(k, T_GOTO)) {
+          if (k != TKN(T_THEN) && k != TKN(T_ELSE) && k != TKN(T_GOTO)) {
             t.put(*p++);
             continue;
           }
@@ -115,10 +112,10 @@ static void RenumberPass(bool rewrite, int first, int incr, int start, int *line
           if (isdigit((unsigned char)*p)) {
             GetNewNumber(&t, &p, t.line, first, incr, start);
             found++;
-          } else if (!IsTkn(k, T_GOTO) && (unsigned char)*p >= 0x80) {
+          } else if (k != TKN(T_GOTO) && (unsigned char)*p >= 0x80) {
             // A statement follows THEN or ELSE: its command byte shares the
             // range of the keyword tokens and is not one of them.
-            if (IsCmd(*p, C_GOTO) || IsCmd(*p, C_GOSUB)) {
+            if (*p == TKN(C_GOTO) || *p == TKN(C_GOSUB)) {
               GetNewNumber(&t, &p, t.line, first, incr, start);
               found++;
             } else {
@@ -126,8 +123,8 @@ static void RenumberPass(bool rewrite, int first, int incr, int start, int *line
             }
           }
         }
-      } else if (IsCmd(c, C_SETPIN) || IsCmd(c, C_SETTICK)) {
-        int commas = IsCmd(c, C_SETPIN) ? 2 : 1;
+      } else if (c == TKN(C_SETPIN) || c == TKN(C_SETTICK)) {
+        int commas = c == TKN(C_SETPIN) ? 2 : 1;
         t.put(*p++);
         while (*p && (*p != ',' || --commas > 0)) t.put(*p++);
         if (*p == ',' && strtol(p + 1, nullptr, 10) != 0) {
