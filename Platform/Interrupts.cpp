@@ -138,17 +138,6 @@ void EnableInterrupts(void) {
   BoardDue = true;
 }
 
-uint32_t DisableInterrupts(void) {
-  uint32_t s = cp0[CP0_STATUS];
-  cp0[CP0_STATUS] &= ~STATUS_IE;
-  return s;
-}
-
-void RestoreInterrupts(uint32_t status) {
-  cp0[CP0_STATUS] = (cp0[CP0_STATUS] & ~STATUS_IE) | (status & STATUS_IE);
-  BoardDue = true;
-}
-
 uint32_t CP0Read(int reg) {
   if (reg == CP0_COUNT) return (uint32_t)(g_board_now / 2) + countOffset;
   return cp0[reg & 31];

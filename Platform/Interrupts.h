@@ -17,8 +17,6 @@ bool InterruptPending(void);
 
 // The processor's global interrupt enable (Status.IE).
 void EnableInterrupts(void);
-uint32_t DisableInterrupts(void);   // returns the previous Status for RestoreInterrupts
-void RestoreInterrupts(uint32_t status);
 
 // Coprocessor 0 registers the firmware and the board use (Status, Cause, EPC, Config).
 uint32_t CP0Read(int reg);

@@ -35,7 +35,6 @@ constexpr uint32_t kINTCON = INTCON.addr;
 
 uint32_t driven[PORT_COUNT], drive[PORT_COUNT];   // which pins a device drives, and to what
 uint32_t last[PORT_COUNT];                        // levels as last seen
-void (*watch[PORT_COUNT][16])(int, int, int);
 
 uint32_t PullUps(int p) {
   uint32_t cnpue = SfrStored(kCNPUE), m = 0;
@@ -52,7 +51,7 @@ uint32_t Levels(int p) {
   return ((LAT(p) & chip) | (outside & ~chip)) & kPins[p];
 }
 
-// Re-reads every level; tells watchers and change notice what changed.
+// Re-reads every level; tells change notice and INT0..INT4 what changed.
 void Settle() {
   bool cn = false;
   uint32_t cnen = SfrStored(kCNEN);
@@ -61,8 +60,6 @@ void Settle() {
     uint32_t now = Levels(p), changed = now ^ last[p];
     if (!changed) continue;
     last[p] = now;
-    for (int b = 0; b < 16; b++)
-      if ((changed >> b & 1) && watch[p][b]) watch[p][b](p, b, now >> b & 1);
     for (int i = 0; i < kCnCount; i++)
       if (kCn[i].port == p && (changed >> kCn[i].bit & 1) && (cnen >> i & 1)) cn = true;
     if (p == PORT_D) {
@@ -115,5 +112,3 @@ void PinDrive(int port, int bit, int level) {
 }
 
 int PinLevel(int port, int bit) { return (int)(Levels(port) >> bit & 1); }
-
-void PinWatch(int port, int bit, void (*fn)(int, int, int)) { watch[port][bit] = fn; }

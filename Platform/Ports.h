@@ -12,5 +12,3 @@ enum PortId { PORT_B, PORT_C, PORT_D, PORT_E, PORT_F, PORT_G, PORT_COUNT };
 void PortsReset(void);
 void PinDrive(int port, int bit, int level);   // a device drives the pin: 0 or 1; -1 lets it go
 int PinLevel(int port, int bit);               // the level on the pin
-// Called when the level of a pin changes through the chip's own output.
-void PinWatch(int port, int bit, void (*fn)(int port, int bit, int level));

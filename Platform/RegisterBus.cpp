@@ -74,16 +74,10 @@ void SfrAttach(uint32_t addr, SfrReadHook read, SfrWriteHook write) {
   r.write = write;
 }
 
-bool SfrExists(uint32_t addr) {
-  Register *r = Find(addr);
-  return r && r->addr == addr;
-}
-
 uint32_t SfrStored(uint32_t addr) { return Must(addr).value; }
 uint32_t *SfrCell(uint32_t addr) { return &Must(addr).value; }
 void SfrStore(uint32_t addr, uint32_t value) { Must(addr).value = value; }
 void SfrSetBits(uint32_t addr, uint32_t bits) { Must(addr).value |= bits; }
-void SfrClearBits(uint32_t addr, uint32_t bits) { Must(addr).value &= ~bits; }
 
 void SfrResetAll(void) {
   for (Register &r : table.regs) r.value = r.reset;

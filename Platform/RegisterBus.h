@@ -13,11 +13,9 @@ using SfrReadHook = uint32_t (*)(uint32_t addr, uint32_t stored);
 
 // A model claims its registers (at its reset); a register has one owner.
 void SfrAttach(uint32_t addr, SfrReadHook read, SfrWriteHook write);
-bool SfrExists(uint32_t addr);         // a register of the list starts here
 uint32_t SfrStored(uint32_t addr);     // raw access for the models: no hooks
 void SfrStore(uint32_t addr, uint32_t value);
 // The stored value itself, for a model's hot path (the interrupt controller).
 uint32_t *SfrCell(uint32_t addr);
 void SfrSetBits(uint32_t addr, uint32_t bits);
-void SfrClearBits(uint32_t addr, uint32_t bits);
 void SfrResetAll(void);                // every register to its reset value, hooks kept

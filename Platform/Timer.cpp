@@ -16,16 +16,15 @@ struct TimerModel {
   bool running;
   uint64_t start;        // board time when TMR was 0
   uint64_t rate;
-  void (*observer)(int, uint64_t);
 };
 
 TimerModel timers[6] = {
     {},
-    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, nullptr},
-    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, nullptr},
-    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, nullptr},
-    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, nullptr},
-    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, nullptr},
+    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1},
+    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1},
+    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1},
+    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1},
+    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1},
 };
 
 TimerModel *ByAddr(uint32_t addr) {
@@ -70,7 +69,6 @@ void Match(void *ctx) {
   t.start = g_board_now;
   t.rate = Prescale(t) * PbDiv();
   IrqRaise(t.irq);
-  if (t.observer) t.observer(t.n, t.start);
   ScheduleMatch(t, 0);
 }
 
@@ -121,16 +119,11 @@ void TimersReset(void) {
     TimerModel &t = timers[i];
     t.running = false;
     t.rate = 1;
-    t.observer = nullptr;
     ClockCancel(Match, &t);
     SfrAttach(t.con, nullptr, ConWritten);
     SfrAttach(t.tmr, TmrRead, TmrWritten);
     SfrAttach(t.pr, nullptr, PrWritten);
   }
 }
-
-uint64_t TimerRate(int n) { return timers[n].rate; }
-
-void TimerOnPeriod(int n, void (*fn)(int, uint64_t)) { timers[n].observer = fn; }
 
 void *TimerEventContext(int n) { return &timers[n]; }

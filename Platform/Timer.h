@@ -7,8 +7,4 @@
 #include <cstdint>
 
 void TimersReset(void);
-// Counts of the 12.5 ns board clock per timer increment (prescaler and bus divider).
-uint64_t TimerRate(int n);
-// Observers that want to know each period of timer n (output compare, video).
-void TimerOnPeriod(int n, void (*fn)(int n, uint64_t start));
 void *TimerEventContext(int n);   // what timer n's events are scheduled with
