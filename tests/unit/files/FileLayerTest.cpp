@@ -9,25 +9,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
-#include "Harness.h"
+#include "ProgramText.h"
 #include "SDCard/SDCard.h"
 
 namespace {
-
-std::string Cmd(const std::string &text) {
-  std::string r = RunLine(text);
-  return r.rfind("Error", 0) == 0 ? r : "";
-}
-
-std::vector<std::string> Listing() {
-  std::vector<std::string> v;
-  char b[STRINGSIZE];
-  for (char *p = pmemory + 1; *p == 1;) {
-    p = llist(b, p);
-    v.push_back(b);
-  }
-  return v;
-}
 
 class FileLayer : public ::testing::Test {
  protected:

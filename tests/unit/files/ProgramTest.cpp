@@ -3,26 +3,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Harness.h"
+#include "ProgramText.h"
 
 namespace {
-
-// Runs a line; "" unless it ended with an error line. (Commands such as
-// DELETE and RENUMBER always end through the recovery point.)
-std::string Cmd(const std::string &text) {
-  std::string r = RunLine(text);
-  return r.rfind("Error", 0) == 0 ? r : "";
-}
-
-std::vector<std::string> Listing() {
-  std::vector<std::string> v;
-  char b[STRINGSIZE];
-  for (char *p = pmemory + 1; *p == 1;) {
-    p = llist(b, p);
-    v.push_back(b);
-  }
-  return v;
-}
 
 class Program : public ::testing::Test {
  protected:
