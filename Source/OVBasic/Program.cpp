@@ -97,7 +97,8 @@ void flist(int fnbr, int fromnbr, int tonbr) {
   int page = VRes <= 300 ? 17 : 35;
   int count = 0;
   char *p = findline(fromnbr, fromnbr == tonbr);
-  while (p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr) {
+  auto more = [&] { return p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr; };
+  while (more()) {
     p = llist(b + 1, p);
     // A file must hold every character or it would not load back as it was.
     if (ListTruncated && fnbr != 0) error("Line is too long");
@@ -105,7 +106,7 @@ void flist(int fnbr, int fromnbr, int tonbr) {
     OVfputs(b, fnbr);
     OVfputc('\r', fnbr);
     OVfputc('\n', fnbr);
-    if (fnbr == 0 && ++count >= page && p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr) {
+    if (fnbr == 0 && ++count >= page && more()) {
       PressAnyKey();
       count = 0;
     }
@@ -123,7 +124,8 @@ static LineRange GetRange(char *text, bool empty_ok) {
   char delim[2] = {TKN(T_SUB), 0};
   getargs(&text, 4, delim);
   LineRange r = {1, LAST_LINE, false, false, false};
-  bool d0 = argc > 0 && argv[0][0] == delim[0] && argv[0][1] == 0;
+  auto dash = [&](int i) { return argv[i][0] == delim[0] && argv[i][1] == 0; };
+  bool d0 = argc > 0 && dash(0);
   if (argc == 0) {
     if (!empty_ok) error("Invalid syntax");
   } else if (argc == 1 && !d0) {
@@ -132,10 +134,10 @@ static LineRange GetRange(char *text, bool empty_ok) {
   } else if (argc == 2 && d0) {
     r.to = getinteger(argv[1]);
     r.open_from = true;
-  } else if (argc == 2 && argv[1][0] == delim[0] && argv[1][1] == 0) {
+  } else if (argc == 2 && dash(1)) {
     r.from = getinteger(argv[0]);
     r.open_to = true;
-  } else if (argc == 3 && !d0 && argv[1][0] == delim[0]) {
+  } else if (argc == 3 && !d0 && dash(1)) {
     r.from = getinteger(argv[0]);
     r.to = getinteger(argv[2]);
   } else {
