@@ -11,7 +11,6 @@
 s_inttbl inttbl[NBRPINS + 1];
 static int InterruptReturnLine;   // the line that was running when the routine was entered
 
-
 // The text after the "=" operator of an assignment-form statement.
 static char *AfterEquals(char *p) {
   while (*p && *p != TKN(T_EQUAL)) p++;

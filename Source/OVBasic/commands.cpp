@@ -240,11 +240,9 @@ static char *NextProgramLine(char *p) {
   }
 }
 
-// IF cond THEN n met again, n plain digits: where its condition stands and
-// where each outcome goes (each found the first time it is taken). Good
-// while the program text is unchanged.
 // A single-line IF met in program text: its condition, and where each
-// outcome goes on (for THEN n, found the first time that outcome comes up).
+// outcome goes on (for THEN n, found the first time that outcome comes up),
+// while the program text is unchanged.
 struct IfMemo {
   char *text;
   unsigned stamp;

@@ -16,8 +16,7 @@ static char *RepeatChar(int n, char c) {
   return s;
 }
 
-// A temporary string holding a C string of at most 255 characters.
-// A C string (shorter than a string can be) as a temporary string.
+// A C string of at most 255 characters as a temporary string.
 static char *TempFromC(const char *c) {
   char *s = GetTempStringSpace();
   size_t n = strlen(c);
@@ -31,7 +30,6 @@ static int ByteArg(char *p) {
   if (n < 0 || n > 255) error("Number out of bounds");
   return n;
 }
-
 
 void fun_abs(void) { fret = std::fabs(getnumber(ep)); }
 void fun_atn(void) { fret = atanf(getnumber(ep)); }
