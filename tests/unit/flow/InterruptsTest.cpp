@@ -2,7 +2,6 @@
 // manual clock: time moves only while the firmware waits.
 #include "FlowTest.h"
 #include "Chip.h"
-#include "Interrupts.h"
 #include "platform/OnBoard.h"
 
 using flowtest::Direct;
@@ -123,13 +122,7 @@ double Ms(uint64_t counts) { return (double)counts / COUNTS_PER_MS; }
 
 // The start-up's clock and interrupt set-up, then the tick.
 void PowerUp(void) {
-  SYSKEY = 0;
-  SYSKEY = SYSKEY_UNLOCK1;
-  SYSKEY = SYSKEY_UNLOCK2;
-  OSCCONCLR = OSCCON_PBDIV_MASK;
-  SYSKEY = 0;
-  INTCONSET = INTCON_MVEC;
-  EnableInterrupts();
+  ClockAndInterrupts();
   initTimers();
   HarnessReset();
   ClearExternalIO();
