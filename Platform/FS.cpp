@@ -6,7 +6,6 @@
 #include "FS.h"
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
