@@ -503,10 +503,11 @@ __attribute__((noinline)) static void NextSearch(void) {
   }
 }
 
+// Reached when the statement loop could not step the NEXT itself (a THEN's
+// NEXT is a copy, never a loop's nextid). The first time round: whether the
+// NEXT names just the innermost loop's variable, the entry findvar would
+// give as long as it holds that name.
 void cmd_next(void) {
-  if (NextOfInnermost(cmdline)) return;
-  // The first time round: whether the NEXT names just the innermost loop's
-  // variable, the entry findvar would give as long as it holds that name.
   int i = forindex - 1;
   if (i >= 0 && forstack[i].nextid == cmdline && ForFact[i].entry >= 0) {
     const s_forstack &f = forstack[i];
