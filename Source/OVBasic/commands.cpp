@@ -549,20 +549,17 @@ void cmd_do(void) {
   char *cond = nullptr;
   char close;
   if (cmdtoken == C_WHILE) {
-    // The condition stays where it is written: a copy made by THEN ... ELSE
-    // would be gone by the time the WEND evaluates it.
-    if (inside_then_else) error("Cannot run DO WHILE inside THEN ELSE");
     cond = cmdline;
     close = TKN(C_WEND);
   } else {
     close = TKN(C_LOOP);
     char *p = cmdline;
     while (*p && *p != TKN(T_WHILE)) p++;
-    if (*p) {
-      if (inside_then_else) error("Cannot run DO WHILE inside THEN ELSE");
-      cond = p + 1;
-    }
+    if (*p) cond = p + 1;
   }
+  // The condition stays where it is written: a copy made by THEN ... ELSE
+  // would be gone by the time the WEND or LOOP evaluates it.
+  if (cond && inside_then_else) error("Cannot run DO WHILE inside THEN ELSE");
 
   for (int i = 0; i < doindex; i++)
     if (dostack[i].doptr == nextstmt) {
