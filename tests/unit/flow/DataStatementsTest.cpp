@@ -7,14 +7,12 @@ using flowtest::RunProgram;
 
 namespace {
 
-std::string S(const std::string &expr) { return Str(expr); }
-
 TEST(ReadData, ItemsInProgramOrder) {
   EXPECT_EQ(RunProgram({"10 DATA 1, 2*3", "20 READ A, B, C$, D$", "30 DATA \"x, y\", \"z", "40 READ E"}),
             "Error line 40: No more DATA to read");
   EXPECT_EQ(Num("A * 10 + B"), 16);
-  EXPECT_EQ(S("C$"), "x, y");
-  EXPECT_EQ(S("D$"), "z");
+  EXPECT_EQ(Str("C$"), "x, y");
+  EXPECT_EQ(Str("D$"), "z");
   EXPECT_EQ(RunProgram({"10 DATA 7, 8", "20 READ A, B: RESTORE: READ C"}), "");
   EXPECT_EQ(Num("C"), 7);   // the first item again, in the first line
 }
@@ -27,7 +25,7 @@ TEST(ReadData, AcrossStatementsAndLines) {
             "");
   EXPECT_EQ(Num("S"), 123123);   // RESTORE in the middle starts again from the top
   EXPECT_EQ(RunProgram({"10 READ A$, B", "20 DATA abc def, -4"}), "");
-  EXPECT_EQ(S("A$"), "abcdef");   // unquoted items lose their spaces
+  EXPECT_EQ(Str("A$"), "abcdef");   // unquoted items lose their spaces
   EXPECT_EQ(Num("B"), -4);
 }
 
@@ -146,10 +144,10 @@ TEST(Clock, DateAndTimeAssignments) {
     SCOPED_TRACE(r.stmt);
     EXPECT_EQ(Direct(r.stmt), r.error);
     if (r.date) {
-      EXPECT_EQ(S("DATE$"), r.date);
+      EXPECT_EQ(Str("DATE$"), r.date);
     }
     if (r.time) {
-      EXPECT_EQ(S("TIME$"), r.time);
+      EXPECT_EQ(Str("TIME$"), r.time);
     }
   }
 }
