@@ -63,7 +63,6 @@ TEST(ForNext, Errors) {
 }
 
 TEST(ForNext, TwentyNestedLoopsAndNoMore) {
-  std::vector<std::string> lines;
   auto run = [&](int depth) {
     HarnessReset();
     for (int i = 0; i < depth; i++) RunLine(std::to_string(10 + i) + " FOR V" + std::to_string(i) + " = 1 TO 1");
