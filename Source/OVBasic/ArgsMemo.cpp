@@ -72,12 +72,6 @@ void Split(char *text, int maxargs, const char *delim, ArgList &a) {
 
 char *ArgsInPlace;
 
-char *FunctionArg(void) {
-  char *text = ArgsInPlace;
-  ArgsInPlace = nullptr;
-  return text ? text : ep;
-}
-
 #define MAXFUNARGS 8
 struct FunctionMemo {
   char *text;

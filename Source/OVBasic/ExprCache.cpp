@@ -8,19 +8,6 @@ Remembered ExprMemory[EXPR_CACHE_SIZE];
 namespace {
 constexpr int kNumber = 1, kString = 2;   // the evaluator's types
 
-// Functions of one number whose handler does nothing but evaluate its
-// argument text once: they can read that text where it stands in the
-// program, since evaluation ends at the closing bracket either way.
-bool TakesTheTextInPlace(int row) {
-  switch (row) {
-    case T_ABS: case T_ATN: case T_COS: case T_EXP: case T_FIX: case T_INT:
-    case T_LOG: case T_SGN: case T_SIN: case T_SQR: case T_TAN: case T_CINT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 
 // The entry of the array named by the len characters at name, or -1.
 int ArrayEntry(const char *name, int len) {
@@ -79,7 +66,6 @@ struct Compiler {
         if (close - q - 1 >= STRINGSIZE) return Fail();
         s.len = (unsigned char)(close - q - 1);
         s.inplace = inplace != nullptr;
-        if (inplace && TakesTheTextInPlace(row)) s.kind = K_FUNC, s.arg = inplace;
         q = close + 1;
       } else {
         q++;
@@ -232,9 +218,7 @@ void Remember(char *p, char *end, int type) {
   if (r.n == 1 && s[0].kind == K_CALL) r.shape = S_CALL;
   if (r.n > 0 && r.type != 1) r.n = Fuse(r.code, r.n);
   if (r.n < 0 || r.type != 1) return;
-  if (r.n == 1 && s[0].kind == K_FUNC) {
-    r.shape = S_FUNCTION;
-  } else if (r.n == 1 && (r.a = OperandOf(s[0]))) {
+  if (r.n == 1 && (r.a = OperandOf(s[0]))) {
     r.b = r.a;
     r.shape = S_ONE;
   } else if (r.n == 3 && s[2].kind == K_OP && (r.a = OperandOf(s[0])) && (r.b = OperandOf(s[1]))) {
@@ -245,23 +229,6 @@ void Remember(char *p, char *end, int type) {
 }
 
 static inline float Operand(const Step &s) { return s.kind == K_CONST ? s.k : *s.v; }
-
-// A function as getvalue calls it: its argument copied into a temporary
-// string as there (though the handler reads it where it stands), the handler
-// at its own evaluator level.
-static inline float Function(const Step &s, int entry) {
-  int depth = StackDepth;
-  StackDepth = entry + s.idx;
-  char *tmp = GetTempStringSpace();
-  memcpy(tmp, s.arg, s.len);
-  tmp[s.len] = 0;
-  ep = s.arg;
-  ArgsInPlace = nullptr;
-  targ = tokentbl[s.op].type & 0xC3;
-  tokentbl[s.op].fptr();
-  StackDepth = depth;
-  return fret;
-}
 
 // An array element as findvar reaches it: the subscript rounded, then checked.
 static inline float Element(int idx, float subscript) {
@@ -326,13 +293,8 @@ int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
     *end = r.end;
     return 1;
   }
-  if (r.shape == S_FUNCTION) {
-    *f = Function(r.code[0], StackDepth);
-  } else if (r.shape == S_OPERATOR) {
-    *f = Operate(r.code[2].op, *r.a, *r.b);
-  } else {
-    return RunLoop(r, f, str, t, end);
-  }
+  if (r.shape != S_OPERATOR) return RunLoop(r, f, str, t, end);
+  *f = Operate(r.code[2].op, *r.a, *r.b);
   *str = nullptr;
   *t = 1;
   *end = r.end;
@@ -355,7 +317,6 @@ __attribute__((noinline)) static int RunLoop(const Remembered &r, float *f, char
       case K_NEG: stack[sp - 1].f = -stack[sp - 1].f; break;
       case K_NOT: stack[sp - 1].f = stack[sp - 1].f == 0 ? 1.0f : 0.0f; break;
       case K_ELEM: stack[sp - 1].f = Element(s.idx, stack[sp - 1].f); break;
-      case K_FUNC: stack[sp++].f = Function(s, entry); break;
       case K_SVAR: stack[sp++].s = s.s; break;
       case K_SLIT: stack[sp++].s = Literal(s); break;
       case K_CALL:

@@ -11,7 +11,7 @@
 #include "TextCache.h"
 
 enum StepKind : unsigned char {
-  K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM, K_FUNC,
+  K_CONST, K_VAR, K_NEG, K_NOT, K_OP, K_ELEM,
   K_SVAR,    // a string scalar
   K_SLIT,    // a string literal: idx characters at arg
   K_CALL,    // a function as getvalue calls it, its arguments copied: arg is its token
@@ -21,25 +21,24 @@ enum StepKind : unsigned char {
 };
 struct Step {
   StepKind kind;
-  unsigned char op;   // K_OP, K_SOP, K_FUNC, K_CALL: the tokentbl row
-  short idx;          // K_ELEM: the vartbl entry; K_FUNC, K_CALL: its evaluator level; K_SLIT: its length
+  unsigned char op;   // K_OP, K_SOP, K_OPK, K_OPV, K_CALL: the tokentbl row
+  short idx;          // K_ELEM: the vartbl entry; K_CALL: its evaluator level; K_SLIT: its length
   unsigned char len;  // K_CALL: the length of its argument text
   bool inplace;       // K_CALL: whether that text reads the same where it stands
   union {
     float k;
     float *v;
     char *s;          // K_SVAR
-    char *arg;        // K_FUNC: the argument text, where it stands; K_SLIT: the text
+    char *arg;        // K_CALL: its token; K_SLIT: the text
   };
 };
 #define MAX_STEPS 24
 // The commonest shapes run without the step loop: a lone string scalar, a
 // lone numeric operand, one plain operator between two numeric operands
-// (these three here), and out of line a lone function of one number, any
-// other lone function, or one operator with a handler of its own between two
-// numeric operands.
+// (these three here), and out of line a lone function, or one operator with
+// a handler of its own between two numeric operands.
 enum Shape : unsigned char {
-  S_STEPS, S_FUNCTION, S_CALL, S_OPERATOR,
+  S_STEPS, S_CALL, S_OPERATOR,
   S_STRING, S_ONE, S_ADD, S_SUB, S_MUL, S_LT, S_GT, S_EQ, S_NE, S_LE, S_GE
 };
 struct Remembered {

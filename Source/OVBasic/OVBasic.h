@@ -197,7 +197,12 @@ void makeupper(char *s);
 // program, when evaluating it there is the same as evaluating its copy at
 // ep; null otherwise. Read (and cleared) by a handler before it evaluates.
 extern char *ArgsInPlace;
-char *FunctionArg(void);   // the text to evaluate a one-argument function's argument from
+// The text to evaluate a one-argument function's argument from.
+inline char *FunctionArg(void) {
+  char *text = ArgsInPlace;
+  ArgsInPlace = nullptr;
+  return text ? text : ep;
+}
 // getargs(&ep, y, s) for a function's arguments, the items standing in the
 // program text where they can be evaluated there.
 void FunctionArgs(int maxargs, char *argbuf, char **argv, int *argc, const char *delim);

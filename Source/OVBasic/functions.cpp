@@ -31,24 +31,24 @@ static int ByteArg(char *p) {
   return n;
 }
 
-void fun_abs(void) { fret = std::fabs(getnumber(ep)); }
-void fun_atn(void) { fret = atanf(getnumber(ep)); }
-void fun_cos(void) { fret = cosf(getnumber(ep)); }
-void fun_exp(void) { fret = expf(getnumber(ep)); }
-void fun_log(void) { fret = logf(getnumber(ep)); }
-void fun_sin(void) { fret = sinf(getnumber(ep)); }
-void fun_tan(void) { fret = tanf(getnumber(ep)); }
-void fun_int(void) { fret = floorf(getnumber(ep)); }
-void fun_fix(void) { fret = (float)TruncToInt(getnumber(ep)); }
-void fun_cint(void) { fret = (float)getinteger(ep); }
+void fun_abs(void) { fret = std::fabs(getnumber(FunctionArg())); }
+void fun_atn(void) { fret = atanf(getnumber(FunctionArg())); }
+void fun_cos(void) { fret = cosf(getnumber(FunctionArg())); }
+void fun_exp(void) { fret = expf(getnumber(FunctionArg())); }
+void fun_log(void) { fret = logf(getnumber(FunctionArg())); }
+void fun_sin(void) { fret = sinf(getnumber(FunctionArg())); }
+void fun_tan(void) { fret = tanf(getnumber(FunctionArg())); }
+void fun_int(void) { fret = floorf(getnumber(FunctionArg())); }
+void fun_fix(void) { fret = (float)TruncToInt(getnumber(FunctionArg())); }
+void fun_cint(void) { fret = (float)getinteger(FunctionArg()); }
 
 void fun_sgn(void) {
-  float f = getnumber(ep);
+  float f = getnumber(FunctionArg());
   fret = f > 0 ? 1.0f : f < 0 ? -1.0f : 0.0f;
 }
 
 void fun_sqr(void) {
-  float f = getnumber(ep);
+  float f = getnumber(FunctionArg());
   if (f < 0) error("Negative argument to SQR()");
   fret = sqrtf(f);
 }
@@ -68,13 +68,13 @@ void fun_space(void) { sret = RepeatChar(ByteArg(ep), ' '); }
 
 void fun_hex(void) {
   char b[16];
-  snprintf(b, sizeof b, "%X", (unsigned)getinteger(ep));
+  snprintf(b, sizeof b, "%X", (unsigned)getinteger(FunctionArg()));
   sret = TempFromC(b);
 }
 
 void fun_oct(void) {
   char b[16];
-  snprintf(b, sizeof b, "%o", (unsigned)getinteger(ep));
+  snprintf(b, sizeof b, "%o", (unsigned)getinteger(FunctionArg()));
   sret = TempFromC(b);
 }
 
