@@ -68,13 +68,15 @@ void ReleaseQuick() {
   }
 }
 
-// The string block set aside last, cleared (with plain vector stores in
-// line: an inlined fill of a known size would otherwise become a string-store
-// instruction, slow to start on many processors); null when there is none.
+// The string block set aside last, cleared with plain vector stores in line
+// (its callers keep an inlined fill of a known size from becoming a
+// string-store instruction, slow to start on many processors); null when
+// there is none.
 // Its header was sane when it was set aside, but a POKE may have reached it
 // since: then it stays out of use and the others go back to the search.
 typedef unsigned long long Chunk __attribute__((vector_size(16), aligned(8), may_alias));
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) inline void *TakeQuick() {
+#define KEEP_FILLS_IN_LINE __attribute__((optimize("no-tree-loop-distribute-patterns")))
+inline void *TakeQuick() {
   if (NQuick == 0) return nullptr;
   Block *b = At(Quick[--NQuick]);
   if (b->size != kStringBlock || !b->used) {
@@ -121,7 +123,7 @@ static void *HeapSearch(uint32_t n) {
   return nullptr;
 }
 
-static void *HeapAlloc(uint32_t n) {
+KEEP_FILLS_IN_LINE static void *HeapAlloc(uint32_t n) {
   if (!Ready) Init();
   if (n == STRINGSIZE) {
     if (void *p = TakeQuick()) return p;
@@ -170,7 +172,7 @@ void freememory(void *p) {
 char *strtmp[MAXTEMPSTRINGS];
 static int StrTmpUsed;   // used slots always form a prefix of strtmp
 
-char *GetTempStringSpace(void) {
+KEEP_FILLS_IN_LINE char *GetTempStringSpace(void) {
   if (StrTmpUsed >= MAXTEMPSTRINGS) error("Too many string expressions");
   char *p = static_cast<char *>(StackDepth <= STACK_DEPTH_LIMIT ? TakeQuick() : nullptr);
   if (p)
