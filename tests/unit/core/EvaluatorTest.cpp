@@ -228,6 +228,7 @@ TEST(FunctionArgumentsInPlace, GiveWhatTheirCopyGives) {
       "VAL(\"1)\")",          "STR$(A)",              "ASC(MID$(A$,2))",       "LEFT$(A$,LEN(A$)-1)",
       "MID$(A$)",             "LEFT$(A$,300)",        "RIGHT$(A$,A/4)",        "INSTR(2,A$+A$,\"y\")",
       "LEFT$(A$ B$,1)",       "MID$(A$,2,)",          "LEN(\"(\")+LEN(A$)",    "RIGHT$(STR$(A*2),1)",
+      "ABS(\")\"+1)",          "INT(LEN(\"a)b\"))",     "SQR(A - 3)",            "HEX$(A*A)",
   };
   for (const char *c : cases) {
     snprintf(inpbuf, sizeof(inpbuf), "?%s", c);
