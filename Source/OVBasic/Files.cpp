@@ -259,6 +259,13 @@ void OVgetline(int filenbr, char *p) {
 
 static bool IsItem(const char *item, char c) { return item[0] == c && item[1] == 0; }
 
+int LeadingFileNumber(char **argv, int argc, int *first) {
+  *first = 0;
+  if (argc == 0 || *argv[0] != '#') return 0;
+  *first = (argc > 1 && *argv[1] == ',') ? 2 : 1;
+  return getinteger(argv[0] + 1);
+}
+
 // A file-number argument: an optional "#", then an integer expression.
 static int FileNbrArg(char *p) {
   while (*p == ' ') p++;

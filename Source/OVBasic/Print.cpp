@@ -5,11 +5,8 @@
 
 void cmd_print(void) {
   getargs(&cmdline, 99, ",;");
-  int fnbr = 0, i = 0;
-  if (argc > 0 && *argv[0] == '#') {
-    fnbr = getinteger(argv[0] + 1);
-    i = (argc > 1 && *argv[1] == ',') ? 2 : 1;
-  }
+  int i;
+  int fnbr = LeadingFileNumber(argv, argc, &i);
   bool docrlf = true;
   for (; i < argc; i++) {
     char *a = argv[i];

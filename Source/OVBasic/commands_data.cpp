@@ -21,11 +21,8 @@ static void StoreString(char *var, const char *text, size_t n) {
 
 void cmd_write(void) {
   getargs(&cmdline, 99, ",");
-  int fnbr = 0, i = 0;
-  if (argc > 0 && *argv[0] == '#') {
-    fnbr = getinteger(argv[0] + 1);
-    i = (argc > 1 && *argv[1] == ',') ? 2 : 1;
-  }
+  int i;
+  int fnbr = LeadingFileNumber(argv, argc, &i);
   for (; i < argc; i++) {
     if (*argv[i] == ',' && argv[i][1] == 0) {
       OVfputc(',', fnbr);
