@@ -6,6 +6,7 @@
 #include "Board.h"
 #include "Chip.h"
 #include "Ondravel.h"
+#include "Serial/serial.h"
 #include "UsbCdc.h"
 
 volatile unsigned char InpQueue[INP_QUEUE_SIZE];
@@ -13,7 +14,6 @@ volatile int InpQueueHead, InpQueueTail;
 volatile int OVAbort;
 int FileXfr;
 volatile char PrintSignonToUSB;
-int SerialConsole;
 const char SignOn[] = "\rOndravel BASIC Version " VERSION "\r\nCopyright 2026 Tindale Labs\r\n";
 static_assert(sizeof SignOn - 1 < USB_TX_SIZE, "the banner is sent in one transmit buffer");
 

@@ -8,6 +8,8 @@
 #include "Console.h"
 #include "Interrupts.h"
 #include "Ondravel.h"
+#include "OVBasic/External.h"
+#include "OVBasic/Misc.h"
 #include "System.h"
 #include "UsbCdc.h"
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Ondravel.h"
+#include "External.h"
 #include "TextCache.h"
 #include "ArgsMemo.h"
 #include "ProgramScan.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include "Ondravel.h"
 #include "SDCard/SDCard.h"
+#include "Serial/serial.h"
 
 void *OVFilePtr[MAXOPENFILES];
 int OVerrno;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Ondravel.h"
+#include "Misc.h"
 #include "Board.h"
 #include "SDCard/SDCard.h"
 #include "TextCache.h"

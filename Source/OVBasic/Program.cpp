@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Ondravel.h"
+#include "External.h"
 #include "Board.h"
 
 #define LAST_LINE 65001   // beyond the last line
