@@ -1,6 +1,7 @@
 // The console character stream: one input ring fed by USB and the keyboard,
 // the readers, the output fan-out to screen, serial console and USB, and the
 // USB side that T1Interrupt runs every 20 microseconds.
+// Module: Main.
 #include "Console.h"
 #include <cstring>
 #include "Board.h"

@@ -1,4 +1,5 @@
 // The small console keywords: INKEY$, POS, TAB( and COPYRIGHT.
+// Module: Misc.
 #include "Board.h"
 #include "Ondravel.h"
 

@@ -1,5 +1,6 @@
 // The data and console statements: WRITE, INPUT, LINE INPUT, READ, RESTORE,
 // DIM, ERASE, OPTION, TRON, TROFF, CLEAR, NEW, CONTINUE, ERROR and MEMORY.
+// Module: commands.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -2,6 +2,7 @@
 // Operands and results travel through the farg/sarg/fret/sret registers;
 // string results live in temporary strings that are all freed after each
 // statement.
+// Module: OVBasic.
 #include <cctype>
 #include <cmath>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // data RAM, so an allocation that does not fit fails exactly where it would
 // on the board. First fit over address-ordered blocks; neighbouring free
 // blocks are merged as the search passes them.
+// Module: OVBasic.
 #include <cstdint>
 #include <cstring>
 #include "Ondravel.h"

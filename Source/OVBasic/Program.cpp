@@ -2,6 +2,7 @@
 // (RUN), storing and reading program files (SAVE, LOAD, MERGE, mergefile)
 // and cutting ranges of lines (DELETE). A program file is exactly what LIST
 // shows, one line per text line ended by CR LF.
+// Module: commands.
 #include <cctype>
 #include <cstdio>
 #include <cstring>

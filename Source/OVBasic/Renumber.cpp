@@ -2,6 +2,7 @@
 // GOTO, GOSUB, ON, IF ... THEN/ELSE, SETPIN and SETTICK rewritten to match.
 // A checking pass that changes nothing finds every problem first, so a
 // cancelled RENUMBER leaves the program exactly as it was.
+// Module: commands.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>

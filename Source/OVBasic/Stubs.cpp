@@ -1,6 +1,7 @@
 // A weak stand-in for every handler of both keyword tables: a keyword whose
 // handler is not built yet says so instead of doing nothing. A real handler
 // anywhere in the firmware replaces its stand-in at link time.
+// Module: OVBasic.
 #include "OVBasic.h"
 
 #define OV_ROW_STUB_1(fn) __attribute__((weak)) void fn(void) { error("Not implemented yet"); }

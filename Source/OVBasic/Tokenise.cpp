@@ -1,5 +1,6 @@
 // The tokeniser and program memory: a typed line becomes keyword bytes once,
 // and numbered lines are kept in line-number order in one fixed block.
+// Module: OVBasic.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
