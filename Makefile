@@ -22,7 +22,7 @@ all:
 run:
 	@tools/install-needs machine
 	$(call build,$(BUILD),,--target ondravel)
-	./$(BUILD)/ondravel
+	$(BUILD)/ondravel
 
 test:
 	@tools/install-needs tests
