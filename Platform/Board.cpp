@@ -34,6 +34,8 @@ uint64_t skipped;
 
 std::atomic<bool> switchOff{false};
 uint64_t switchOffAt = CLOCK_NEVER;   // end of piped input: once the output has gone
+uint64_t limitAt = CLOCK_NEVER;       // the time limit
+bool commandFailed;                   // the firmware's last word: an error was reported
 
 std::mutex idleMutex;
 std::condition_variable idleCv;
@@ -74,7 +76,8 @@ uint64_t Target() {
 }
 
 void CheckStop() {
-  if (switchOff.load(std::memory_order_relaxed) || g_board_now >= switchOffAt) throw BoardSwitchOffSignal{};
+  if (switchOff.load(std::memory_order_relaxed) || g_board_now >= switchOffAt || g_board_now >= limitAt)
+    throw BoardSwitchOffSignal{};
 }
 
 // Sleeps (wall clock) until the board time `until`, or a wake-up.
@@ -150,6 +153,7 @@ void PowerUpChip(uint32_t rcon) {
   keyWaiting = false;
   keyWaitTurn = false;
   hostHasNothing = false;
+  commandFailed = false;   // a reset starts afresh
 }
 
 void StartTicker() {
@@ -209,18 +213,21 @@ void BoardKeyWait(void) {
   hostHasNothing = !HostHasInput();
 }
 
+void BoardCommandFailed(bool failed) { commandFailed = failed; }
+
 void BoardCheckStop(void) { CheckStop(); }
 
 // The USB stack saw bytes arrive: the key wait is over.
 void BoardInputArrived(void) { keyWaiting = false; }
 
-void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
+BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
   g_board_options = opts;
   origin = SteadyClock::now();
   realBase = g_board_now;
   skipped = 0;
   switchOff = false;
   switchOffAt = CLOCK_NEVER;
+  limitAt = opts.time_limit > 0 ? g_board_now + (uint64_t)(opts.time_limit * COUNTS_PER_SECOND) : CLOCK_NEVER;
   {
     std::lock_guard<std::mutex> lock(idleMutex);   // the host's threads may already be waking us
     woken = false;
@@ -242,6 +249,9 @@ void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
     }
   }
   StopTicker();
+  BoardEnd end = g_board_now >= limitAt ? BoardEnd::TimeLimit
+                 : commandFailed       ? BoardEnd::EndedInError
+                                       : BoardEnd::SwitchedOff;
   for (auto fn : switchOffHooks) fn();
   // Power gone: no event runs and no cable is attached until the next BoardRun.
   ClockReset();
@@ -250,7 +260,9 @@ void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
   UsbDeviceReset();
   switchOff = false;
   switchOffAt = CLOCK_NEVER;
+  limitAt = CLOCK_NEVER;
   BoardDue = false;
+  return end;
 }
 
 void BoardSwitchOff(void) {

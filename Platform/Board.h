@@ -16,6 +16,10 @@ void BoardService(void);        // run every event that is due, in time order an
 void BoardIdle(void);           // a wait loop's turn: service, then sleep until the next event or input
 void BoardKeyWait(void);        // the firmware waits for a key and found nothing to read (a word
                                 // to the host, which may type; then give the board its turn)
+// The firmware's word on the line typed at the prompt: false as a command
+// starts to run, true when an error is reported ("Error ..."). The last word
+// before switch-off is how the session ended (the PC program's exit status).
+void BoardCommandFailed(bool failed);
 
 // ---- data RAM (the map PEEK and POKE see) ----------------------------------------
 #define RAM_SIZE (128u * 1024u)
@@ -45,12 +49,17 @@ struct BoardOptions {
   bool card_present = true;
   bool card_write_protected = false;
   std::string program;              // a program file to run at power-up, as AUTORUN.BAS would be
+  double time_limit = 0;            // seconds of machine time before it switches off; 0: none
   UsbHostPort *usb = nullptr;
 };
 
+// How a session ended: switched off, switched off after an error report was
+// the firmware's last word, or switched off by the time limit.
+enum class BoardEnd { SwitchedOff, EndedInError, TimeLimit };
+
 // Power the board on and run `firmware` (the reset vector) on the calling
 // thread until the machine is switched off; a software reset runs it again.
-void BoardRun(const BoardOptions &opts, void (*firmware)(void));
+BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void));
 void BoardSwitchOff(void);          // any thread: the firmware stops at its next poll point
 void BoardWake(void);               // any thread: new input; ends an idle sleep
 uint64_t BoardNow(void);            // virtual time in 12.5 ns counts

@@ -1,10 +1,12 @@
 // The card's FAT file system as the firmware calls it (the MDD operations),
 // kept in a folder of the PC. A name on the card is an upper-case 8.3 name;
-// a host entry whose name is not one (or that is a link or a special file)
-// is not on the card. Every name is opened relative to the card folder one
-// component at a time without following links, so nothing a program names
-// can reach outside the folder. Write data is held in a sector buffer per
-// handle and written out on close, on seek and when the card is detached.
+// a host entry is on the card under its name upper-cased when that is one
+// (FSNames.h says which of two spellings), and not at all otherwise or when
+// it is a link or a special file. Every name is opened relative to the card
+// folder one component at a time without following links, so nothing a
+// program names can reach outside the folder. Write data is held in a
+// sector buffer per handle and written out on close, on seek and when the
+// card is detached.
 #pragma once
 #include <cstddef>
 
@@ -76,6 +78,8 @@ int SetClockVars(unsigned int year, unsigned char month, unsigned char day,
 bool FSAttachCard(const char *dir, bool present, bool write_protected);
 // A program given on the command line: readable as STARTUP_FILE_NAME, a name
 // no card entry can have, wherever the file lives. Null or "" removes it.
+// With the socket empty it is still read once after power-up: until then the
+// media reads as present, with nothing else on it.
 #define STARTUP_FILE_NAME ":START.BAS"
 bool FSAttachStartupFile(const char *path);
 bool FSHasStartupFile(void);

@@ -46,6 +46,7 @@ void error(const char *msg) {
   if (n > STRINGSIZE - 1) n = STRINGSIZE - 1;
   memcpy(inpbuf, line, n);
   inpbuf[n] = 0;
+  BoardCommandFailed(true);
   try {
     OVPrintString(line);
     ClearTempStringSpace();
@@ -183,6 +184,7 @@ void EnterLine(void) {
     return;
   }
   pp = tknbuf;
+  BoardCommandFailed(false);
   ExecuteProgram();
 }
 
