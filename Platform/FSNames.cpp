@@ -72,3 +72,13 @@ bool FSNameMatches(const std::string &pattern, const std::string &name) {
     if (p[i] != '?' && p[i] != n[i]) return false;
   return true;
 }
+
+bool FSSameName(const char *a, const char *b) {
+  for (;; a++, b++) {
+    unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+    if (x >= 'a' && x <= 'z') x = (unsigned char)(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = (unsigned char)(y - 'a' + 'A');
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}

@@ -11,3 +11,5 @@ bool FSNormaliseName(const char *in, std::string &out);
 bool FSNormalisePattern(const char *in, std::string &out);
 // True when an 8.3 name (or the entries "." and "..") matches a normalised pattern.
 bool FSNameMatches(const std::string &pattern, const std::string &name);
+// Two names alike but for the case of their ASCII letters.
+bool FSSameName(const char *a, const char *b);

@@ -3,7 +3,7 @@
 // USB side that T1Interrupt runs every 20 microseconds.
 #include "Console.h"
 #include <cstring>
-#include "Board.h"
+#include "Hal.h"
 #include "Chip.h"
 #include "Ondravel.h"
 #include "UsbCdc.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
+#include "Hal.h"
 
 namespace {
 struct Block {

@@ -2,7 +2,7 @@
 // An address where nothing answers is the bus error it is on the chip: the
 // exception report and a software reset.
 #include <cstdint>
-#include "Board.h"
+#include "Hal.h"
 #include "Ondravel.h"
 
 // PEEK(hi, lo)

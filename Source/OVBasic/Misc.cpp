@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
+#include "Hal.h"
 
 s_inttbl inttbl[NBRPINS + 1];
 static int InterruptReturnLine;   // the line that was running when the routine was entered

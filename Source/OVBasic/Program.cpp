@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
+#include "Hal.h"
 
 #define LAST_LINE 65001   // beyond the last line
 

@@ -3,7 +3,8 @@
 // and the millisecond duties of the card LED, card detect, sound, the I2C
 // time-out and the pin measurements. Only increments, compares and single
 // register writes, and the calendar once a second.
-#include "Board.h"
+#include <initializer_list>
+#include "Hal.h"
 #include "Chip.h"
 #include "Ondravel.h"
 
@@ -18,8 +19,6 @@ extern volatile unsigned int I2C_State;   // the I2C master's state (I2C)
 
 #define I2C_ST_START_PENDING 0x2
 #define I2C_ST_TIMEOUT       0x20
-#define I2C1STAT_S           (1u << 3)
-#define I2C1CON_SEN          (1u << 0)
 #define EXT_FREQ_IN 3
 #define EXT_PER_IN  4
 
@@ -109,10 +108,10 @@ void T4Interrupt(void) {
     }
   }
 
-  if ((I2C_Status & I2C_ST_START_PENDING) && !(I2C1STAT & I2C1STAT_S)) {
+  if ((I2C_Status & I2C_ST_START_PENDING) && !(I2C1STAT & I2CSTAT_S)) {
     I2C_Status = I2C_Status & ~I2C_ST_START_PENDING;
     I2C_State = 1;
-    I2C1CONSET = I2C1CON_SEN;
+    I2C1CONSET = I2CCON_SEN;
   }
 
   if (SDActivityLED) {

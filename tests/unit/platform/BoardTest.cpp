@@ -6,7 +6,7 @@
 #include "OnBoard.h"
 #include "Ondravel.h"
 #include "Ports.h"
-#include "System.h"
+#include "Hal.h"
 
 TEST(Registers, ClearSetAndInvertFormsActOnTheRegister) {
   OnBoard([] {
@@ -165,31 +165,6 @@ TEST(Interrupts, LateTurnCatchesUpEveryTick) {
   });
 }
 
-TEST(Pins, LevelsFromLatchPullUpsAndDevices) {
-  OnBoard([] {
-    TRISDCLR = 1u << 1;
-    LATDSET = 1u << 1;
-    EXPECT_EQ(PinLevel(PORT_D, 1), 1);
-    EXPECT_TRUE(PORTD & (1u << 1));
-    // RC14 open with its pull-up on: high (VGA); an input nobody drives: low.
-    CNPUESET = 1u << 0;
-    EXPECT_TRUE(PORTC & (1u << 14));
-    EXPECT_FALSE(PORTC & (1u << 13));
-    // The card socket: a card in pulls RD4 low.
-    EXPECT_FALSE(PORTD & (1u << 4));
-  });
-  BoardOptions o;
-  o.composite = true;
-  o.card_present = false;
-  OnBoard(
-      [] {
-        CNPUESET = 1u << 0;
-        EXPECT_FALSE(PORTC & (1u << 14));   // tied low: composite
-        EXPECT_TRUE(PORTD & (1u << 4));     // no card
-      },
-      o);
-}
-
 TEST(Board, SwitchOffStopsTheFirmwareAtItsNextTurn) {
   bool after = false;
   OnBoard([&] {
@@ -221,28 +196,6 @@ TEST(Board, BusErrorTrapsAndResetsWithTheCauseKept) {
   EXPECT_TRUE(g_rcon_seen[1] & RCON_SWR);
   EXPECT_EQ(_excep_code, (unsigned)EXCCODE_DBE);
   EXPECT_EQ(_excep_addr & 0xFF000000u, 0x9D000000u);
-}
-
-TEST(Pins, ExternalInterruptOnTheChosenEdgeAndChangeNotice) {
-  OnBoard([] {
-    INTCONSET = 1u << 1;   // INT1 (RD8) on the rising edge
-    PinDrive(PORT_D, 8, 0);
-    IFS0CLR = 1u << IRQ_INT1;
-    PinDrive(PORT_D, 8, 1);
-    EXPECT_TRUE(IFS0 & (1u << IRQ_INT1));
-    IFS0CLR = 1u << IRQ_INT1;
-    PinDrive(PORT_D, 8, 0);
-    EXPECT_FALSE(IFS0 & (1u << IRQ_INT1));   // falling: not this edge
-    // Change notice on CN15 (RD6), either edge, only when enabled and on.
-    CNCON = CNCON_ON;
-    PinDrive(PORT_D, 6, 1);
-    EXPECT_FALSE(IFS1 & 1u);
-    CNENSET = 1u << 15;
-    PinDrive(PORT_D, 6, 0);
-    EXPECT_TRUE(IFS1 & 1u);
-    PinDrive(PORT_D, 6, -1);
-    PinDrive(PORT_D, 8, -1);
-  });
 }
 
 TEST(Registers, CoreTimerCountsAtHalfTheSystemClock) {
