@@ -4,9 +4,10 @@
 #include "Chip.h"
 #include "Interrupts.h"
 #include "OnBoard.h"
-#include "Ondravel.h"
-#include "Ports.h"
 #include "Hal.h"
+#include "Ondravel.h"
+#include "RegisterBus.h"
+#include "UsbCdc.h"
 
 TEST(Registers, ClearSetAndInvertFormsActOnTheRegister) {
   OnBoard([] {
@@ -224,4 +225,40 @@ TEST(Board, NothingRunsAfterSwitchOff) {
   BoardKeyWait();
   EXPECT_EQ(mSecTimer, before);
   EXPECT_EQ(BoardCurrentOptions().usb, nullptr);
+}
+
+// The USB stack's 20 us tick only matters while there is traffic: an idle
+// sleep wakes for it then, and otherwise for the next other event.
+TEST(Board, IdleSleepWakesForTheUsbTickOnlyWhileTheUsbIsBusy) {
+  TestUsbPort port;
+  BoardOptions o;
+  o.usb = &port;
+  OnBoard(
+      [] {
+        BusAtSystemClock();
+        AdvanceUs(500);                // long past any earlier traffic
+        uint64_t t = BoardNow();
+        PR4 = 39999;
+        T4CON = 0x8010;                // 1 ms
+        PR1 = 1599;
+        T1CON = 0x8000;                // 20 us
+        EXPECT_EQ(ClockNextDue(), t + 20 * COUNTS_PER_US);
+        EXPECT_EQ(ClockNextWake(), t + COUNTS_PER_MS);   // the stack is not even started
+        USBDeviceInit();               // enumerating: busy
+        EXPECT_EQ(ClockNextWake(), t + 20 * COUNTS_PER_US);
+        T1CON = 0;
+        T4CON = 0;
+      },
+      o);
+}
+
+static void ASecondOwner() {
+  static const Peripheral rogue{"a rogue model", nullptr, nullptr};
+  PeripheralsReset();
+  SfrAttach(rogue, T1CON.addr, nullptr, nullptr);
+}
+
+TEST(RegistersDeathTest, ASecondOwnerStopsWithBothNames) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(ASecondOwner(), "T1CON has two owners: timers and a rogue model");
 }
