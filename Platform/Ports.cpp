@@ -86,6 +86,7 @@ uint32_t Levels(int p) {
 }
 
 void Tell(int p, uint32_t changed, uint32_t now) {
+  if (!watcherCount) return;
   for (int bit = 0; changed; bit++, changed >>= 1)
     if (changed & 1)
       for (int i = 0; i < watcherCount; i++) watchers[i].fn(watchers[i].ctx, p, bit, (int)(now >> bit & 1));
