@@ -9,15 +9,11 @@
 #include <thread>
 #include <vector>
 #include "BoardInternal.h"
-#include "Chip.h"
 #include "Clock.h"
-#include "Interrupts.h"
+#include "Hal.h"
+#include "Peripheral.h"
 #include "Ports.h"
 #include "RegisterBus.h"
-#include "Timer.h"
-#include "UsbCdc.h"
-
-void _general_exception_handler(void);   // the firmware's trap
 
 volatile bool BoardDue;
 BoardOptions g_board_options;
@@ -61,7 +57,6 @@ std::atomic<int> screenH{0}, screenV{0};
 constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output drain first
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
 constexpr uint64_t kKeyWaitSlice = 4 * COUNTS_PER_MS;
-constexpr uint64_t kStatementTime = 100 * COUNTS_PER_US;
 constexpr uint64_t kLongestSleep = 10 * COUNTS_PER_MS;   // in case nothing at all is scheduled
 
 uint64_t Wall() {
@@ -113,12 +108,11 @@ void Idle(uint64_t floor) {
   uint64_t next = ClockNextDue();
   if (g_board_options.clock == ClockMode::RealTime || typingAwaited || next == CLOCK_NEVER) {
     if (g_board_options.clock == ClockMode::Manual) return;
-    // Waiting on the wall clock. While the USB port has nothing to move its
-    // 20 us tick can wait (it catches up on waking), so the sleep lasts until
-    // the next other event: the PC is not kept busy for nothing.
+    // Waiting on the wall clock, until the next event that cannot run late
+    // (a model's deferrable ticks catch up on waking while it is idle): the
+    // PC is not kept busy for nothing.
     uint64_t now = Target();
-    uint64_t until = next;
-    if (!UsbBusy()) until = ClockNextDueExcept(TimerEventContext(1));
+    uint64_t until = ClockNextWake();
     if (until < now + floor) until = now + floor;
     if (until > now + kLongestSleep) until = now + kLongestSleep;
     if (!HostHasInput()) SleepUntil(until);
@@ -132,22 +126,26 @@ void Idle(uint64_t floor) {
   CheckStop();
 }
 
+// What the board ties to the chip's pins.
+PinDriver videoJumper{"the video jumper", PORT_C, 14};
+PinDriver cardDetect{"the card detect switch", PORT_D, 4};
+PinDriver writeProtect{"the write-protect switch", PORT_D, 5};
+
 void Wiring() {
   // RC14: tied low selects composite video; left open it is pulled up.
-  PinDrive(PORT_C, 14, g_board_options.composite ? 0 : -1);
+  PinDrive(videoJumper, g_board_options.composite ? 0 : PIN_FLOAT);
   // The card socket's switches: RD4 low with a card in, RD5 high when protected.
-  PinDrive(PORT_D, 4, g_board_options.card_present ? 0 : 1);
-  PinDrive(PORT_D, 5, g_board_options.card_present && g_board_options.card_write_protected ? 1 : 0);
+  PinDrive(cardDetect, g_board_options.card_present ? 0 : 1);
+  PinDrive(writeProtect, g_board_options.card_present && g_board_options.card_write_protected ? 1 : 0);
 }
 
+// Every register and every model back to its reset state, the reset cause
+// in RCON (its flags are sticky), then what is wired to the chip.
 void PowerUpChip(uint32_t rcon) {
   ClockReset();
   SfrResetAll();
-  SystemReset(rcon);
-  InterruptsReset();
-  TimersReset();
-  PortsReset();
-  UsbDeviceReset();
+  PeripheralsReset();
+  SfrStore(RCON.addr, rcon);
   Wiring();
   for (auto fn : powerUpHooks) fn();
   keyWaiting = false;
@@ -254,10 +252,10 @@ BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
                                        : BoardEnd::SwitchedOff;
   for (auto fn : switchOffHooks) fn();
   // Power gone: no event runs and no cable is attached until the next BoardRun.
+  g_board_options.usb = nullptr;
   ClockReset();
   SfrResetAll();
-  g_board_options.usb = nullptr;
-  UsbDeviceReset();
+  PeripheralsReset();
   switchOff = false;
   switchOffAt = CLOCK_NEVER;
   limitAt = CLOCK_NEVER;
@@ -267,11 +265,11 @@ BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
 
 void BoardSwitchOff(void) {
   switchOff = true;
-  BoardDue = true;
   BoardWake();
 }
 
 void BoardWake(void) {
+  BoardDue = true;
   std::lock_guard<std::mutex> lock(idleMutex);
   woken = true;
   idleCv.notify_all();
@@ -297,20 +295,6 @@ void BoardAtPowerUp(void (*fn)(void)) {
   for (auto f : powerUpHooks)
     if (f == fn) return;
   powerUpHooks.push_back(fn);
-}
-
-void RaiseBusError(uint32_t addr, bool store) {
-  (void)addr;
-  // The chip spends far longer interpreting a statement than the model does;
-  // let its USB ticks of that time run, so what was echoed before the fault
-  // has gone out (the reset loses the transmit buffers).
-  BoardAdvance(kStatementTime);
-  uint32_t cause = CP0Read(CP0_CAUSE) & ~CAUSE_EXCCODE_MASK;
-  CP0Write(CP0_CAUSE, cause | (EXCCODE_DBE << CAUSE_EXCCODE_POS));
-  // Where PEEK's load and POKE's store sit in the firmware image.
-  CP0Write(CP0_EPC, store ? 0x9D00A1B8u : 0x9D00A19Cu);
-  _general_exception_handler();
-  throw BoardResetSignal{};   // the handler resets the board; it never comes back
 }
 
 void VideoSignalAttach(const uint32_t *frame, int hres, int vres) {

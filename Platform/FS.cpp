@@ -3,7 +3,7 @@
 // host call is made relative to a directory descriptor reached from the
 // folder one name at a time with O_NOFOLLOW, so the kernel keeps every
 // access inside the folder whatever links the folder holds.
-#include "FS.h"
+#include "Card.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -66,6 +66,8 @@ Card card;
 
 // The command-line program: the board's, unless a test attached its own.
 const std::string &StartupPath(void) { return card.attached ? card.startup : g_board_options.program; }
+bool HasStartupFile(void) { return !StartupPath().empty(); }
+bool IsStartupFile(const char *fileName) { return HasStartupFile() && FSSameName(fileName, STARTUP_FILE_NAME); }
 
 int Fail(int code) {
   card.lasterror = code;
@@ -237,7 +239,7 @@ void Unmount(void) {
 }
 
 // No card in the socket, and the command-line program not read yet.
-bool ProgramWithoutCard(bool socketHasCard) { return !socketHasCard && FSHasStartupFile() && !card.programRead; }
+bool ProgramWithoutCard(bool socketHasCard) { return !socketHasCard && HasStartupFile() && !card.programRead; }
 
 }  // namespace
 
@@ -263,7 +265,7 @@ bool FSAttachStartupFile(const char *path) {
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool FSHasStartupFile(void) { return !StartupPath().empty(); }
+const char *FSStartupFileName(void) { return HasStartupFile() ? STARTUP_FILE_NAME : "AUTORUN.BAS"; }
 
 void FSShutdown(void) { Unmount(); }
 
@@ -362,7 +364,7 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
 
   int dirfd = -1, fd = -1;
   std::string name;
-  if (rd && FSHasStartupFile() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
+  if (rd && IsStartupFile(fileName)) {
     fd = open(StartupPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(CE_FILE_NOT_FOUND), nullptr;
     name = STARTUP_FILE_NAME;
@@ -646,7 +648,7 @@ int FindFirst(const char *fileName, unsigned int attr, SearchRec *rec) {
   rec->searchattr = attr;
   card.found.clear();
   if (!Mounted()) return -1;
-  if (FSHasStartupFile() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
+  if (IsStartupFile(fileName)) {
     struct stat st;
     if (stat(StartupPath().c_str(), &st) == 0 && S_ISREG(st.st_mode))
       card.found.push_back({STARTUP_FILE_NAME, ATTR_READ_ONLY | ATTR_ARCHIVE, (unsigned long)st.st_size, FatStamp(st.st_mtime)});

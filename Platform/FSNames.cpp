@@ -99,8 +99,18 @@ std::string FSHostName(int dirfd, const std::string &card) {
   }
   std::string best;
   while (struct dirent *de = readdir(d))
-    if (strcasecmp(de->d_name, card.c_str()) == 0 && (best.empty() || strcmp(de->d_name, best.c_str()) < 0))
+    if (FSSameName(de->d_name, card.c_str()) && (best.empty() || strcmp(de->d_name, best.c_str()) < 0))
       best = de->d_name;
   closedir(d);
   return best.empty() ? card : best;
+}
+
+bool FSSameName(const char *a, const char *b) {
+  for (;; a++, b++) {
+    unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+    if (x >= 'a' && x <= 'z') x = (unsigned char)(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = (unsigned char)(y - 'a' + 'A');
+    if (x != y) return false;
+    if (!x) return true;
+  }
 }

@@ -24,3 +24,5 @@ bool FSCardName(const char *host, std::string &card);
 // card, and nothing the card does touches them. With none there, the card
 // name itself, so that a new entry takes the upper-case name.
 std::string FSHostName(int dirfd, const std::string &card);
+// Two names alike but for the case of their ASCII letters.
+bool FSSameName(const char *a, const char *b);

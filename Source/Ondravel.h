@@ -32,8 +32,6 @@ void InpQueuePut(unsigned char c);   // store at the head unless the ring is ful
 
 // ---- start-up (Main/Main.cpp) ------------------------------------------------------
 void firmware_main(void);              // the reset vector's main(); never returns
-void T1Interrupt(void);                // the USB service tick, every 20 us
-void _general_exception_handler(void); // records a trapped exception for the report, then resets
 extern unsigned int _excep_code, _excep_addr;
 
 // ---- screen (Video/) ---------------------------------------------------------------
@@ -53,14 +51,12 @@ void OVCircle(int x, int y, int radius, int fill, int colour);
 
 // ---- keyboard (Keyboard/) ------------------------------------------------------------
 void initKeyboard(void);
-void CNInterrupt(void);                // a falling edge of the keyboard's clock
 
 // ---- the 1 ms tick and clock (Timers/) ---------------------------------------------------
 extern volatile unsigned int mSecTimer, TickTimer, PauseTimer, IntPauseTimer, SecondsTimer;
 extern volatile int second, minute, hour, day, month, year;
 extern volatile int SDActivityLED, SDCardRemoved;
 void initTimers(void);
-void T4Interrupt(void);                // the 1 ms tick
 
 // ---- file layer (OVBasic/Files.cpp) --------------------------------------------------------
 #define MAXOPENFILES 10

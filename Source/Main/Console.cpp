@@ -4,7 +4,7 @@
 // Module: Main.
 #include "Console.h"
 #include <cstring>
-#include "Board.h"
+#include "Hal.h"
 #include "Chip.h"
 #include "Ondravel.h"
 #include "Serial/serial.h"

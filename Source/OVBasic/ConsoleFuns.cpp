@@ -1,6 +1,6 @@
 // The small console keywords: INKEY$, POS, TAB( and COPYRIGHT.
 // Module: Misc.
-#include "Board.h"
+#include "Hal.h"
 #include "Ondravel.h"
 
 // INKEY$: one waiting character, or the empty string. Finding nothing is a

@@ -60,8 +60,6 @@ int ErrorCheck(void) {
   return code;
 }
 
-const char *StartupFileName(void) { return FSHasStartupFile() ? STARTUP_FILE_NAME : "AUTORUN.BAS"; }
-
 // The stamp for files written from now on, once the clock has been set.
 static void SetClock(void) {
   if (year > 2010) SetClockVars(year, month, day, hour, minute, second);

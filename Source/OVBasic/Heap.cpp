@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
+#include "Hal.h"
 
 namespace {
 struct Block {

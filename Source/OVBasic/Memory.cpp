@@ -3,7 +3,7 @@
 // exception report and a software reset.
 // Modules: functions (PEEK) and commands (POKE).
 #include <cstdint>
-#include "Board.h"
+#include "Hal.h"
 #include "Ondravel.h"
 
 // PEEK(hi, lo)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include "Misc.h"
 #include "Ondravel.h"
-#include "Board.h"
+#include "Hal.h"
 
 s_inttbl inttbl[NBRPINS + 1];
 volatile int SoundPlay;            // what is left of the tone SOUND plays, counted down by the tick

@@ -5,7 +5,7 @@
 #include <cstring>
 #include "Ondravel.h"
 #include "Misc.h"
-#include "Board.h"
+#include "Hal.h"
 #include "SDCard/SDCard.h"
 #include "TextCache.h"
 #include "ForLoop.h"
@@ -189,9 +189,9 @@ void EnterLine(void) {
 }
 
 static void RunStartupFile(void) {
-  // AUTORUN.BAS, or the program named on the PC's command line in its place
+  // AUTORUN.BAS, or the program the card offers in its place
   char name[16];
-  snprintf(name, sizeof(name), "%s", StartupFileName());
+  snprintf(name, sizeof(name), "%s", FSStartupFileName());
   OptionErrorAbort = 0;
   int found;
   try {

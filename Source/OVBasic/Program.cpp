@@ -8,7 +8,7 @@
 #include <cstring>
 #include "Ondravel.h"
 #include "External.h"
-#include "Board.h"
+#include "Hal.h"
 
 #define LAST_LINE 65001   // beyond the last line
 

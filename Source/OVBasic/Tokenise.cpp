@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
+#include "Hal.h"
 
 char *const pmemory = (char *)DataRAM + RAM_PMEMORY_OFFSET;
 int psize;

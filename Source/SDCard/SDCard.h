@@ -14,6 +14,3 @@ extern const int ErrorMap[34];                          // CE_ code -> BASIC err
 // "Invalid file or directory name" or "Cannot find file" after SDFileExists failed.
 int ErrorNotFound(void);
 
-// The program to load at power-up: a program given on the command line
-// (readable under a reserved name), otherwise the card's AUTORUN.BAS.
-const char *StartupFileName(void);

@@ -3,7 +3,8 @@
 // and the millisecond duties of the card LED, card detect, sound, the I2C
 // time-out and the pin measurements. Only increments, compares and single
 // register writes, and the calendar once a second.
-#include "Board.h"
+#include <initializer_list>
+#include "Hal.h"
 #include "Chip.h"
 #include "Ondravel.h"
 #include "OVBasic/External.h"
@@ -14,8 +15,6 @@ volatile unsigned int mSecTimer, TickTimer, PauseTimer, IntPauseTimer, SecondsTi
 volatile int second, minute, hour, day = 1, month = 1, year = 2000;
 volatile int SDActivityLED, SDCardRemoved;
 
-#define I2C1STAT_S           (1u << 3)
-#define I2C1CON_SEN          (1u << 0)
 
 static const unsigned char DaysInMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -103,10 +102,10 @@ void T4Interrupt(void) {
     }
   }
 
-  if ((I2C_Status & I2C_ST_START_PENDING) && !(I2C1STAT & I2C1STAT_S)) {
+  if ((I2C_Status & I2C_ST_START_PENDING) && !(I2C1STAT & I2CSTAT_S)) {
     I2C_Status = I2C_Status & ~I2C_ST_START_PENDING;
     I2C_State = 1;
-    I2C1CONSET = I2C1CON_SEN;
+    I2C1CONSET = I2CCON_SEN;
   }
 
   if (SDActivityLED) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-#include "FS.h"
+#include "Card.h"
 #include "Harness.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include "FS.h"
+#include "Card.h"
 #include "FSNames.h"
 
 namespace {

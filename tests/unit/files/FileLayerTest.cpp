@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 #include "ProgramText.h"
+#include "Card.h"
 #include "SDCard/SDCard.h"
 
 namespace {
