@@ -518,6 +518,18 @@ int FSremove(const char *fileName) {
   return 0;
 }
 
+// A C library without renameat2 (the web build's) leaves the refusing to
+// the fallbacks.
+static int RenameNoReplace(int dirfd, const char *from, const char *to) {
+#ifdef RENAME_NOREPLACE
+  return renameat2(dirfd, from, dirfd, to, RENAME_NOREPLACE);
+#else
+  (void)dirfd, (void)from, (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 int FSrename(const char *fileName, FSFILE *fo) {
   if (!ValidHandle(fo)) return -1;
   std::string name;
@@ -527,7 +539,7 @@ int FSrename(const char *fileName, FSFILE *fo) {
   if (there.exists || there.other) return Fail(CE_FILENAME_EXISTS);   // a link counts too, and any spelling
   // Never replaces an entry, even one that appeared a moment ago; a folder
   // that can neither refuse a replacement nor link falls back to the check above.
-  if (renameat2(fo->dirfd, fo->name, fo->dirfd, name.c_str(), RENAME_NOREPLACE) != 0) {
+  if (RenameNoReplace(fo->dirfd, fo->name, name.c_str()) != 0) {
     int e = errno;
     if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP) return Fail(ErrnoCode(e, true));
     if (linkat(fo->dirfd, fo->name, fo->dirfd, name.c_str(), 0) == 0) {

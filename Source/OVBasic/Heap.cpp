@@ -76,7 +76,11 @@ void ReleaseQuick() {
 // Its header was sane when it was set aside, but a POKE may have reached it
 // since: then it stays out of use and the others go back to the search.
 typedef unsigned long long Chunk __attribute__((vector_size(16), aligned(8), may_alias));
+#if defined(__clang__)
+#define KEEP_FILLS_IN_LINE __attribute__((no_builtin("memset")))
+#else
 #define KEEP_FILLS_IN_LINE __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
 inline void *TakeQuick() {
   if (NQuick == 0) return nullptr;
   Block *b = At(Quick[--NQuick]);

@@ -66,7 +66,7 @@ const unsigned char tokentype[256] = {B256(kTokenTypes)};
 #undef B64
 #undef B8
 
-int strcasecmp(const char *s1, const char *s2) noexcept {
+int strcasecmp(const char *s1, const char *s2) OV_LIBC_NOTHROW {
   const unsigned char *a = (const unsigned char *)s1, *b = (const unsigned char *)s2;
   while (casefold[*a] == casefold[*b]) {
     if (*a == 0) return 0;
@@ -75,7 +75,7 @@ int strcasecmp(const char *s1, const char *s2) noexcept {
   return casefold[*a] - casefold[*b];
 }
 
-int strncasecmp(const char *s1, const char *s2, size_t n) noexcept {
+int strncasecmp(const char *s1, const char *s2, size_t n) OV_LIBC_NOTHROW {
   const unsigned char *a = (const unsigned char *)s1, *b = (const unsigned char *)s2;
   for (; n; n--, a++, b++) {
     if (casefold[*a] != casefold[*b]) return casefold[*a] - casefold[*b];

@@ -102,6 +102,13 @@ int commandvalue(const char *name);
 // (they replace the C library's, whose declarations they share).
 #include <strings.h>
 extern const unsigned char casefold[256];
+// A replacement says what the library's declaration says: glibc declares
+// them non-throwing, musl (the web build's C library) does not.
+#ifdef __GLIBC__
+#define OV_LIBC_NOTHROW noexcept
+#else
+#define OV_LIBC_NOTHROW
+#endif
 
 // Character classes of the scanners, one table lookup instead of the C
 // library's locale-aware calls (the text is 7-bit ASCII plus token bytes).
