@@ -3,14 +3,12 @@
 // (manual). Every due event runs, in order, however late the turn comes.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 #include <vector>
 #include "BoardInternal.h"
 #include "Clock.h"
 #include "Hal.h"
+#include "Pace.h"
 #include "Peripheral.h"
 #include "Ports.h"
 #include "RegisterBus.h"
@@ -32,17 +30,6 @@ std::atomic<bool> switchOff{false};
 uint64_t switchOffAt = CLOCK_NEVER;   // end of piped input: once the output has gone
 uint64_t limitAt = CLOCK_NEVER;       // the time limit
 bool commandFailed;                   // the firmware's last word: an error was reported
-
-std::mutex idleMutex;
-std::condition_variable idleCv;
-bool woken;
-
-std::atomic<bool> tickerRunning{false};
-std::thread ticker;
-// While the firmware sleeps nothing tests BoardDue, so the ticker rests too.
-std::atomic<bool> firmwareAsleep{false};
-std::mutex tickerMutex;
-std::condition_variable tickerCv;
 
 bool keyWaiting;          // the firmware has been finding no key since keyWaitSince
 uint64_t keyWaitSince;
@@ -79,18 +66,7 @@ void CheckStop() {
 void SleepUntil(uint64_t until) {
   uint64_t now = Target();
   if (until <= now) return;
-  auto deadline = SteadyClock::now() + std::chrono::nanoseconds((until - now) * 25 / 2);
-  firmwareAsleep = true;
-  {
-    std::unique_lock<std::mutex> lock(idleMutex);
-    idleCv.wait_until(lock, deadline, [] { return woken || switchOff.load(); });
-    woken = false;
-  }
-  {
-    std::lock_guard<std::mutex> lock(tickerMutex);
-    firmwareAsleep = false;
-  }
-  tickerCv.notify_one();
+  PaceSleep((until - now) * 25 / 2);
 }
 
 bool HostHasInput() { return g_board_options.usb && g_board_options.usb->HasInput(); }
@@ -154,36 +130,10 @@ void PowerUpChip(uint32_t rcon) {
   commandFailed = false;   // a reset starts afresh
 }
 
-void StartTicker() {
-  if (g_board_options.clock == ClockMode::Manual) return;
-  tickerRunning = true;
-  ticker = std::thread([] {
-    while (tickerRunning.load()) {
-      if (firmwareAsleep.load()) {
-        std::unique_lock<std::mutex> lock(tickerMutex);
-        tickerCv.wait_for(lock, std::chrono::milliseconds(100),
-                          [] { return !firmwareAsleep.load() || !tickerRunning.load(); });
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      BoardDue = true;
-    }
-  });
-}
-
-void StopTicker() {
-  if (!ticker.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(tickerMutex);
-    tickerRunning = false;
-  }
-  tickerCv.notify_one();
-  ticker.join();
-}
-
 }  // namespace
 
 void BoardService(void) {
-  BoardDue = false;
+  if (!PaceTurn()) return;
   CheckStop();
   ClockRunUntil(Target());
   CheckStop();
@@ -226,11 +176,7 @@ BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
   switchOff = false;
   switchOffAt = CLOCK_NEVER;
   limitAt = opts.time_limit > 0 ? g_board_now + (uint64_t)(opts.time_limit * COUNTS_PER_SECOND) : CLOCK_NEVER;
-  {
-    std::lock_guard<std::mutex> lock(idleMutex);   // the host's threads may already be waking us
-    woken = false;
-  }
-  StartTicker();
+  PaceStart(opts.clock != ClockMode::Manual);
   uint32_t rcon = RCON_POR | RCON_BOR;
   for (;;) {
     PowerUpChip(rcon);
@@ -246,7 +192,7 @@ BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
       break;
     }
   }
-  StopTicker();
+  PaceStop();
   BoardEnd end = g_board_now >= limitAt ? BoardEnd::TimeLimit
                  : commandFailed       ? BoardEnd::EndedInError
                                        : BoardEnd::SwitchedOff;
@@ -270,9 +216,7 @@ void BoardSwitchOff(void) {
 
 void BoardWake(void) {
   BoardDue = true;
-  std::lock_guard<std::mutex> lock(idleMutex);
-  woken = true;
-  idleCv.notify_all();
+  PaceWake();
 }
 
 uint64_t BoardNow(void) { return g_board_now; }

@@ -20,5 +20,9 @@ bool FSAttachCard(const char *dir, bool present, bool write_protected);
 // media reads as present, with nothing else on it.
 #define STARTUP_FILE_NAME ":START.BAS"
 bool FSAttachStartupFile(const char *path);
+// Run after the card's contents changed: a file opened for writing closed,
+// a file removed or renamed, a directory made or removed. A host that keeps
+// the folder elsewhere as well (the browser's store) copies it out then.
+void FSAtCardChanged(void (*fn)(void));
 // Power off: every open file written out and closed. Also run at exit.
 void FSShutdown(void);

@@ -63,6 +63,11 @@ struct Card {
 };
 
 Card card;
+void (*cardChanged)(void);
+
+void Changed(void) {
+  if (cardChanged) cardChanged();
+}
 
 // The command-line program: the board's, unless a test attached its own.
 const std::string &StartupPath(void) { return card.attached ? card.startup : g_board_options.program; }
@@ -225,6 +230,7 @@ int CloseHandle(FSFILE *f) {
   }
   if (f->dirfd >= 0) close(f->dirfd);
   f->used = false;
+  if (f->canwrite) Changed();
   return ok ? 0 : -1;
 }
 
@@ -264,6 +270,8 @@ bool FSAttachStartupFile(const char *path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
+
+void FSAtCardChanged(void (*fn)(void)) { cardChanged = fn; }
 
 const char *FSStartupFileName(void) { return HasStartupFile() ? STARTUP_FILE_NAME : "AUTORUN.BAS"; }
 
@@ -515,6 +523,7 @@ int FSremove(const char *fileName) {
   if (st.readonly) return Fail(CE_READONLY);
   if (unlinkat(card.cwdfd, name.c_str(), 0) != 0) return Fail(ErrnoCode(errno, true));
   Good();
+  Changed();
   return 0;
 }
 
@@ -552,6 +561,7 @@ int FSrename(const char *fileName, FSFILE *fo) {
   }
   snprintf(fo->name, sizeof fo->name, "%s", name.c_str());
   Good();
+  Changed();
   return 0;
 }
 
@@ -598,6 +608,7 @@ int FSmkdir(char *path) {
   if (fd < 0) return Fail(CE_DIR_NOT_FOUND);
   close(fd);
   Good();
+  Changed();
   return 0;
 }
 
@@ -624,6 +635,7 @@ int FSrmdir(char *path, unsigned char rmsubdirs) {
     rc = Fail(errno == EEXIST || errno == ENOTEMPTY ? CE_DIR_NOT_EMPTY : ErrnoCode(errno, true));
   } else {
     Good();
+    Changed();
   }
   close(fd);
   return rc;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -348,6 +349,40 @@ TEST_F(FSTest, WithNoCardTheStartupFileIsReadOnceAndNothingElse) {
   EXPECT_EQ(FSInit(), 0);
   EXPECT_EQ(FSerror(), CE_NOT_PRESENT);
   EXPECT_EQ(access((root + "/NEW.TXT").c_str(), F_OK), -1);
+}
+
+// A host that keeps the card elsewhere too copies it out after each change,
+// and only then: reading changes nothing.
+int changes;
+void CountChange(void) { changes++; }
+
+TEST_F(FSTest, EveryChangeToTheCardIsAnnounced) {
+  FSAtCardChanged(CountChange);
+  char dir[] = "SUB", gone[] = "GONE";
+  struct Step {
+    const char *what;
+    std::function<bool()> act;
+    int announced;
+  } steps[] = {
+      {"a file written and closed", [&] { return !Put("A.TXT", "data").empty(); }, 1},
+      {"a file made and closed empty", [&] { return FSfclose(FSfopen("E.TXT", "w")) == 0; }, 1},
+      {"a file read", [&] { return Get("A.TXT") == "data"; }, 0},
+      {"a file removed", [&] { return FSremove("E.TXT") == 0; }, 1},
+      {"a missing file not removed", [&] { return FSremove("E.TXT") != 0; }, 0},
+      {"a directory made", [&] { return FSmkdir(dir) == 0 && FSmkdir(gone) == 0; }, 2},
+      {"a directory removed", [&] { return FSrmdir(gone, 0) == 0; }, 1},
+      {"a listing", [&] { return List("*.*").size() == 2; }, 0},
+      {"a file renamed", [&] {
+         FSFILE *f = FSfopen("A.TXT", "r");
+         return FSrename("B.TXT", f) == 0 && FSfclose(f) == 0;
+       }, 1},
+  };
+  for (const Step &step : steps) {
+    changes = 0;
+    EXPECT_TRUE(step.act()) << step.what;
+    EXPECT_EQ(changes, step.announced) << step.what;
+  }
+  FSAtCardChanged(nullptr);
 }
 
 }  // namespace
