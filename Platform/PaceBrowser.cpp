@@ -1,7 +1,6 @@
 // The browser's pace. The page's one thread runs the firmware, so the
-// firmware must hand control back (an Asyncify sleep: the stack is put
-// aside and taken up again) to let the page draw, take keys and fire
-// timers. BoardDue stays raised and the statement loop's turns are counted
+// firmware must hand control back (its stack put aside and taken up again
+// later) to let the page draw, take keys and fire timers. BoardDue stays raised and the statement loop's turns are counted
 // instead: every so many turns the board looks at the clock, the count
 // tuned so that a look comes about every tenth of a millisecond, and a
 // machine that has not handed over for a few milliseconds does so at once.
@@ -15,19 +14,21 @@
 // Hands control to the page for `ms` (0: just long enough for it to run
 // what waits), resumed from a message rather than from the timer itself:
 // the browser stretches timers set from timers, not those set from messages.
+// With the browser's suspendable calls the page made this import one that
+// suspends on the promise it returns; with Asyncify it puts the stack aside.
 EM_JS(void, PaceHandOverToPage, (double ms), {
-  Asyncify.handleSleep(function(wakeUp) {
-    var pace = Module.ovPace;
-    if (!pace) {
-      var channel = new MessageChannel();
-      pace = Module.ovPace = {resume: null, timer: 0, post: function() { channel.port2.postMessage(0); }};
-      channel.port1.onmessage = function() {
-        var resume = pace.resume;
-        pace.resume = null;
-        if (resume) resume();
-      };
-    }
-    pace.resume = wakeUp;
+  var pace = Module.ovPace;
+  if (!pace) {
+    var channel = new MessageChannel();
+    pace = Module.ovPace = {resume: null, timer: 0, post: function() { channel.port2.postMessage(0); }};
+    channel.port1.onmessage = function() {
+      var resume = pace.resume;
+      pace.resume = null;
+      if (resume) resume();
+    };
+  }
+  var wait = function(resume) {
+    pace.resume = resume;
     if (ms > 0) {
       pace.timer = setTimeout(function() {
         pace.timer = 0;
@@ -36,7 +37,9 @@ EM_JS(void, PaceHandOverToPage, (double ms), {
     } else {
       pace.post();
     }
-  });
+  };
+  if (typeof Asyncify == "undefined") return new Promise(wait);
+  Asyncify.handleSleep(wait);
 });
 
 EM_JS(void, PaceCutSleepShort, (void), {

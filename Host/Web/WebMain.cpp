@@ -4,9 +4,7 @@
 // --composite, PROGRAM.BAS). Then the page is the rest of the PC: the
 // terminal pane is the USB console, the screen's canvas takes the PS/2
 // keyboard, and each change to the card is copied back to the store.
-// The power is on from the start and cycled when the page's reset or video
-// switch asks. Off for any other reason (a fault), it stays off until the
-// page asks, so a fault never becomes a loop of power-ups.
+// main only sets the machine up; the page powers it with WebPowerOn.
 #include <cstdio>
 #include <emscripten.h>
 #include <string>
@@ -24,18 +22,24 @@ EM_JS(void, PageCardChanged, (void), {
 });
 
 namespace {
-bool cycleAsked;
-bool composite;
+HostOptions opts;
+bool ready, cycleAsked;
 }  // namespace
 
-EMSCRIPTEN_KEEPALIVE void WebPowerCycle(int video) {
-  composite = video != 0;
+EMSCRIPTEN_KEEPALIVE int WebPowerOn(void) {
+  if (!ready) return 0;
+  cycleAsked = false;
+  BoardRun(opts.board, firmware_main);
+  return cycleAsked;
+}
+
+EMSCRIPTEN_KEEPALIVE void WebPowerCycle(int composite) {
+  opts.board.composite = composite != 0;
   cycleAsked = true;
   BoardSwitchOff();
 }
 
 int main(int argc, char **argv) {
-  HostOptions opts;
   std::string error;
   if (!ParseOptions(argc, argv, opts, error) || !PrepareCard(opts, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
@@ -44,11 +48,6 @@ int main(int argc, char **argv) {
   FSAtCardChanged(PageCardChanged);
   Ps2KeyboardAttach();
   opts.board.usb = &PagePort();
-  composite = opts.board.composite;
-  for (;;) {
-    cycleAsked = false;
-    opts.board.composite = composite;
-    BoardRun(opts.board, firmware_main);
-    while (!cycleAsked) emscripten_sleep(100);
-  }
+  ready = true;
+  return 0;
 }

@@ -2,7 +2,9 @@
 // the card (the browser's store, or a card that lasts only as long as the
 // page), a program to run at power-up, the console bytes both ways, the PS/2
 // keys, the screen, and the power. The same firmware and board as the PC
-// program, built for WebAssembly (ondravel.js and ondravel.wasm beside this).
+// program, built for WebAssembly twice (beside this): ondravel.js for
+// browsers whose WebAssembly calls can suspend on a promise (JSPI), and
+// ondravel-asyncify.js, rewritten to unwind its own stack, for the others.
 
 export const CARD = '/card';
 const PROGRAM = '/run/PROGRAM.BAS';
@@ -30,8 +32,40 @@ export async function fetchProgram(url) {
   return data;
 }
 
+export const canSuspend = typeof WebAssembly.Suspending == 'function' && typeof WebAssembly.promising == 'function';
+
+function loadScript(src) {
+  return new Promise((ok, fail) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = ok;
+    script.onerror = () => fail(new Error(`${src} could not be loaded`));
+    document.head.append(script);
+  });
+}
+
+// The build for this browser, and the set-up that makes its waits suspend.
+async function machineBuild(engine) {
+  if (engine === 'jspi' && !canSuspend) throw new Error('this browser cannot suspend WebAssembly calls (JSPI)');
+  if (engine === 'asyncify' || !canSuspend) {
+    await loadScript('ondravel-asyncify.js');
+    return {factory: OndravelMachineAsyncify, engine: 'asyncify', setup: {}};
+  }
+  await loadScript('ondravel.js');
+  // The one import that waits suspends the one export that runs the machine.
+  const instantiateWasm = (imports, receive) => {
+    imports.env.PaceHandOverToPage = new WebAssembly.Suspending(imports.env.PaceHandOverToPage);
+    WebAssembly.instantiateStreaming(fetch('ondravel.wasm', {credentials: 'same-origin'}), imports).then(({instance}) => {
+      receive({exports: {...instance.exports, WebPowerOn: WebAssembly.promising(instance.exports.WebPowerOn)}});
+    });
+    return {};
+  };
+  return {factory: OndravelMachine, engine: 'jspi', setup: {instantiateWasm}};
+}
+
 // options: keep (the card in the browser's store) or files (a card of
-// {name: bytes} for this page only), composite, program (bytes), and the
+// {name: bytes} for this page only), composite, program (bytes), engine
+// ('jspi' or 'asyncify'; the best the browser has when not given), and the
 // page's ears: output(bytes), message(text), cardChanged().
 export async function startMachine(options) {
   const {keep = true, files = {}, composite = false, program = null} = options;
@@ -63,7 +97,9 @@ export async function startMachine(options) {
   if (composite) args.push('--composite');
   if (program) args.push(PROGRAM);
 
-  module = await OndravelMachine({
+  const build = await machineBuild(options.engine);
+  module = await build.factory({
+    ...build.setup,
     arguments: args,
     print: text => message(text),
     printErr: text => message(text),
@@ -88,15 +124,32 @@ export async function startMachine(options) {
       });
     }],
   });
-  return new Machine(module, saveCard);
+  const machine = new Machine(module, saveCard, build.engine, composite);
+  machine.power();
+  return machine;
 }
 
 class Machine {
-  constructor(module, saveCard) {
+  constructor(module, saveCard, engine, composite) {
     this.module = module;
     this.FS = module.FS;
     this.saveCard = saveCard;
-    this.composite = false;
+    this.engine = engine;
+    this.composite = composite;
+    this.on = false;
+    this.switchedOn = null;   // resolves the wait of a machine that is off
+  }
+
+  // On at once, off and on again when asked; off for any other reason, it
+  // stays off until the page asks (a fault never becomes a loop of power-ups).
+  async power() {
+    for (;;) {
+      this.on = true;
+      const m = this.module;
+      const again = this.engine === 'jspi' ? await m._WebPowerOn() : await m.ccall('WebPowerOn', 'number', [], [], {async: true});
+      this.on = false;
+      if (!again) await new Promise(ok => (this.switchedOn = ok));
+    }
   }
 
   // Console bytes: characters past 255 are not bytes and are left out.
@@ -135,6 +188,7 @@ class Machine {
   powerCycle(composite) {
     this.composite = composite;
     this.module._WebPowerCycle(composite ? 1 : 0);
+    if (!this.on && this.switchedOn) this.switchedOn();
   }
 
   // The card's name for a file name, or null when it is not an 8.3 name.
@@ -196,8 +250,4 @@ class Machine {
     this.saveCard();
     return card;
   }
-}
-
-export function bytesOf(text) {
-  return encoder.encode(text);
 }

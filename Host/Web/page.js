@@ -125,12 +125,11 @@ async function main() {
   }
   let machine = null;
   machine = await startMachine({
-    composite, program,
+    composite, program, engine: params.get('engine') || undefined,
     output: bytes => term.write(bytes),
     message: text => say(text, 'trouble'),
     cardChanged: () => machine && listCard(machine),
   });
-  machine.composite = composite;
 
   term.onData(text => machine.type(text));
   term.onBinary(text => machine.type(text));
@@ -173,6 +172,7 @@ async function main() {
   listCard(machine);
   draw(machine);
   window.ondravel = {machine, term, canvas, say};
+  document.body.dataset.engine = machine.engine;
   document.body.dataset.ready = 'yes';
 }
 
