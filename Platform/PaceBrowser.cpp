@@ -12,8 +12,9 @@
 #include "Interrupts.h"
 
 // Hands control to the page for `ms` (0: just long enough for it to run
-// what waits), resumed from a message rather than from the timer itself:
-// the browser stretches timers set from timers, not those set from messages.
+// what waits). The browser stretches a timer set from a timer to 4 ms, so a
+// shorter wait is resumed from a message that its timer posts; a wait that
+// long at least is resumed by the timer itself.
 // With the browser's suspendable calls the page made this import one that
 // suspends on the promise it returns; with Asyncify it puts the stack aside.
 EM_JS(void, PaceHandOverToPage, (double ms), {
@@ -29,7 +30,13 @@ EM_JS(void, PaceHandOverToPage, (double ms), {
   }
   var wait = function(resume) {
     pace.resume = resume;
-    if (ms > 0) {
+    if (ms >= 4) {
+      pace.timer = setTimeout(function() {
+        pace.timer = 0;
+        pace.resume = null;
+        resume();
+      }, Math.round(ms));
+    } else if (ms > 0) {
       pace.timer = setTimeout(function() {
         pace.timer = 0;
         pace.post();

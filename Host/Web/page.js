@@ -37,13 +37,18 @@ function fit(width, height) {
   shown = null;
 }
 
+function same(a, b) {
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 // Drawn only when the frame buffer changed, and only while the tab is seen.
 function draw(machine) {
   const screen = machine.screen();
   if (screen) {
     const {width, height, words} = screen;
     if (!image || width !== canvas.width || height !== canvas.height) fit(width, height);
-    if (!shown || !words.every((w, i) => w === shown[i])) {
+    if (!shown || !same(words, shown)) {
       shown = words.slice();
       const pixels = new Uint32Array(image.data.buffer);
       for (let y = 0; y < height; y++) {

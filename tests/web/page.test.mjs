@@ -33,7 +33,7 @@ after(async () => {
 
 // ---- driving the page ------------------------------------------------------------------
 
-async function open(context, query = '') {
+async function openPage(context, query = '') {
   const page = await context.newPage();
   page.setDefaultTimeout(15000);
   page.on('pageerror', e => assert.fail(`the page threw: ${e.message}`));
@@ -129,10 +129,15 @@ function onThePC(session) {
 
 // ---- the tests ----------------------------------------------------------------------------
 
-describe('the page is the machine', () => {
+// Both builds: the one whose calls suspend (this browser's), and the one
+// rewritten by Asyncify for browsers without that.
+for (const engine of ['jspi', 'asyncify']) describe(`the page is the machine (the ${engine} build)`, () => {
+  const open = (context, query = '') => openPage(context, `?engine=${engine}${query}`);
+
   test('a session typed into the terminal pane reads as it does on the PC, messages and all', async () => {
     const context = await browser.newContext();
     const page = await open(context);
+    assert.equal(await page.getAttribute('body', 'data-engine'), engine);
     const session = ['10 FOR I = 1 TO 3', '20 PRINT I * I;', '30 NEXT', 'RUN', 'LIST', 'PRINT 1 / 0', 'GOTO 99',
                      'PRINT "OV.VRES"; OV.VRES', 'FILES'];
     for (const line of session) await enter(page, line);
@@ -200,6 +205,8 @@ describe('the page is the machine', () => {
     await context.close();
   });
 });
+
+const open = openPage;
 
 describe('the card lives in the browser', () => {
   test('a saved program is there after a reload, and comes off the card byte for byte as the PC writes it', async () => {
