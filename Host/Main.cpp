@@ -10,6 +10,7 @@
 #include "Console.h"
 #include "Options.h"
 #include "Screenshot.h"
+#include "WavRecorder.h"
 #include "Window.h"
 
 void firmware_main(void);   // the firmware's reset vector
@@ -51,12 +52,19 @@ int main(int argc, char **argv) {
     opts.help ? PrintUsage(stdout) : PrintVersion(stdout);
     return kExitOff;
   }
-  if (opts.window && !WindowStart(opts.board, error)) {
+  // The window's speakers keep to the wall clock: a fast machine would run ahead of them.
+  bool sound = !opts.mute && opts.board.clock == ClockMode::RealTime;
+  if (opts.window && !WindowStart(opts.board, sound, error)) {
     fprintf(stderr, "ondravel: cannot open a window: %s\n", error.c_str());
     return kExitOptions;
   }
   if (!PrepareCard(opts, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
+    if (opts.window) WindowStop();
+    return kExitOptions;
+  }
+  if (!opts.record.empty() && !WavRecorderStart(opts.record, error)) {
+    fprintf(stderr, "ondravel: cannot write the recording %s: %s\n", opts.record.c_str(), error.c_str());
     if (opts.window) WindowStop();
     return kExitOptions;
   }
@@ -76,6 +84,10 @@ int main(int argc, char **argv) {
     fprintf(stderr, "ondravel: switched off at the time limit, %g seconds of machine time\n", opts.board.time_limit);
   if (!opts.screenshot.empty() && !WriteScreenshot(opts.screenshot)) {
     fprintf(stderr, "ondravel: cannot write the screenshot %s\n", opts.screenshot.c_str());
+    status = kExitUnwritten;
+  }
+  if (!opts.record.empty() && !WavRecorderFinish()) {
+    fprintf(stderr, "ondravel: cannot write all of the recording %s\n", opts.record.c_str());
     status = kExitUnwritten;
   }
   return status;

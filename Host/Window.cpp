@@ -1,6 +1,6 @@
 // The window: the monitor shows the frame buffer at the display's refresh,
-// the PC keyboard is the PS/2 keyboard, and closing the window switches the
-// machine off. It runs on its own thread and only reads the frame buffer
+// the PC keyboard is the PS/2 keyboard, the speakers play the sound, and
+// closing the window switches the machine off. It runs on its own thread and only reads the frame buffer
 // (without locking, as the monitor reads it on the board), so it never
 // slows the firmware.
 #ifdef OV_HAVE_SDL2
@@ -16,6 +16,7 @@
 #include "Board.h"
 #include "Ps2Keyboard.h"
 #include "Window.h"
+#include "WindowAudio.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ bool Open(Sdl &s, bool composite, std::string &why) {
 }
 
 void Close(Sdl &s) {
+  WindowAudioClose();
   if (s.texture) SDL_DestroyTexture(s.texture);
   SDL_DestroyRenderer(s.renderer);
   SDL_DestroyWindow(s.window);
@@ -109,9 +111,10 @@ void Show(Sdl &s, std::vector<uint32_t> &pixels, std::vector<uint32_t> &shown, b
   SDL_RenderPresent(s.renderer);
 }
 
-void Run(bool composite, std::promise<bool> opened, std::string *why) {
+void Run(bool composite, bool sound, std::promise<bool> opened, std::string *why) {
   Sdl s;
   bool ok = Open(s, composite, *why);
+  if (ok && sound) WindowAudioOpen();
   opened.set_value(ok);
   if (!ok) return;
   std::vector<uint32_t> pixels, shown;
@@ -136,11 +139,11 @@ void Run(bool composite, std::promise<bool> opened, std::string *why) {
 
 }  // namespace
 
-bool WindowStart(BoardOptions &opts, std::string &why) {
+bool WindowStart(BoardOptions &opts, bool sound, std::string &why) {
   std::promise<bool> opened;
   std::future<bool> result = opened.get_future();
   stopping = false;
-  windowThread = std::thread(Run, opts.composite, std::move(opened), &why);
+  windowThread = std::thread(Run, opts.composite, sound, std::move(opened), &why);
   if (!result.get()) {
     windowThread.join();
     return false;

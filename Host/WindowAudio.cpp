@@ -1,0 +1,45 @@
+// SDL converts from 16-bit mono 48 kHz to whatever the device takes; its
+// queue is the speaker's sink, filled from the firmware thread.
+#ifdef OV_HAVE_SDL2
+#include "WindowAudio.h"
+#include <SDL.h>
+#include "Speaker.h"
+
+namespace {
+
+struct DeviceSink : AudioSink {
+  SDL_AudioDeviceID device = 0;
+  void Play(const int16_t *samples, size_t n) override {
+    SDL_QueueAudio(device, samples, (Uint32)(n * sizeof *samples));
+  }
+  size_t Queued() override { return SDL_GetQueuedAudioSize(device) / sizeof(int16_t); }
+};
+
+DeviceSink sink;
+
+}  // namespace
+
+void WindowAudioOpen(void) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  sink.device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (!sink.device) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  SpeakerAttach(&sink);
+  SDL_PauseAudioDevice(sink.device, 0);
+}
+
+void WindowAudioClose(void) {
+  if (!sink.device) return;
+  SpeakerDetach();
+  SDL_CloseAudioDevice(sink.device);
+  sink.device = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+#endif
