@@ -110,6 +110,9 @@ static char *GetNumberLiteral(char *p, float *fa) {
   lit[n] = 0;
   char *end;
   *fa = (float)strtod(lit, &end);
+  // No digits for the C library (a lone dot, ".E5"): the number the
+  // tokeniser copied is 0, and all of it is read.
+  if (end == lit) return p + (NumberRunEnd(p) - p);
   return p + (end - lit);
 }
 

@@ -114,6 +114,16 @@ inline bool IsAlpha(char c) { return ovctype[(unsigned char)c] & CC_ALPHA; }
 inline bool IsDigit(char c) { return ovctype[(unsigned char)c] & CC_DIGIT; }
 inline bool IsNameChar(char c) { return ovctype[(unsigned char)c] & CC_NAME; }
 inline bool IsNameStart(char c) { return ovctype[(unsigned char)c] & CC_START; }
+// The end of the number the tokeniser copies from p: digits, dots, E or e,
+// and a sign directly after the E.
+inline const char *NumberRunEnd(const char *p) {
+  while (IsDigit(*p) || *p == '.' || *p == 'E' || *p == 'e') {
+    bool exp = *p == 'E' || *p == 'e';
+    p++;
+    if (exp && (*p == '+' || *p == '-')) p++;
+  }
+  return p;
+}
 
 // tokentbl's type flags by token byte (0 for a byte that is no token), so the
 // scanners test "a function token" or "an operator" with one lookup.

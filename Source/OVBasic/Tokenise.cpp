@@ -90,11 +90,7 @@ void tokenise(void) {
       p++;
       firstnonwhite = true;
     } else if (IsDigit((char)c) || c == '.') {
-      while (IsDigit(*p) || *p == '.' || *p == 'E' || *p == 'e') {
-        bool exp = (*p == 'E' || *p == 'e');
-        *op++ = *p++;
-        if (exp && (*p == '+' || *p == '-')) *op++ = *p++;
-      }
+      for (const char *e = NumberRunEnd(p); p < e;) *op++ = *p++;
       firstnonwhite = false;
     } else {
       int row = firstnonwhite ? MatchCommand(p) : MatchToken(p);

@@ -23,6 +23,9 @@ TEST_F(Evaluator, Numbers) {
       {"6 AND 3", 2},       {"6 OR 3", 7},       {"6 XOR 3", 5},       {"1.5E3", 1500},
       {".25", 0.25f},       {"+7", 7},           {"3 >= 3", 1},        {"3 => 4", 0},
       {"0.1", 0.1f},        {"123456789", 123456789.0f},
+      // a number the C library reads no digits of is 0, all of it read
+      {".", 0},             {".E5", 0},          {".+1", 1},           {"(.)", 0},
+      {"+.", 0},            {"2*..E-3+4", 4},
   };
   for (auto &c : cases) EXPECT_FLOAT_EQ(Num(c.expr), c.value) << c.expr;
 }
