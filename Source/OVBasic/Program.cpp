@@ -97,7 +97,8 @@ void flist(int fnbr, int fromnbr, int tonbr) {
   int page = VRes <= 300 ? 17 : 35;
   int count = 0;
   char *p = findline(fromnbr, fromnbr == tonbr);
-  auto more = [&] { return p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr; };
+  auto another = [&] { return p < pmemory + psize && *p == 1; };
+  auto more = [&] { return another() && LineNumber(p) <= tonbr; };
   while (more()) {
     p = llist(b + 1, p);
     // A file must hold every character or it would not load back as it was.
@@ -106,7 +107,8 @@ void flist(int fnbr, int fromnbr, int tonbr) {
     OVfputs(b, fnbr);
     OVfputc('\r', fnbr);
     OVfputc('\n', fnbr);
-    if (fnbr == 0 && ++count >= page && more()) {
+    // a full page pauses unless the program (not the range) ends with it
+    if (fnbr == 0 && ++count >= page && another()) {
       PressAnyKey();
       count = 0;
     }
