@@ -15,12 +15,12 @@ TAIL = 65536           # enough of the output to look for prompts in
 
 
 class Machine:
-    def __init__(self, ondravel, card, args=(), env=None):
+    def __init__(self, ondravel, card, args=(), env=None, cwd=None):
         master, slave = pty.openpty()
         self.err = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([ondravel, '--fast', '--card', card, *args],
                                      stdin=slave, stdout=slave, stderr=self.err,
-                                     env=env, start_new_session=True)
+                                     env=env, cwd=cwd, start_new_session=True)
         os.close(slave)
         self.fd = master
         self.out = bytearray()   # the last TAIL bytes
