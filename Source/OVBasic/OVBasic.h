@@ -50,7 +50,11 @@ extern int CommandTableSize, TokenTableSize;
 #define STACK_DEPTH_LIMIT 60   // the 5844-byte stack budget, counted in nested evaluations
 
 extern char inpbuf[STRINGSIZE];
-extern char tknbuf[STRINGSIZE];
+// A line's tokenised form and the three zeros that end it. A numbered line
+// keeps the space after its number, so one byte more than a typed line: a
+// 255-character "10 REM ..." line fits.
+#define TKNBUF_SIZE (STRINGSIZE + 1)
+extern char tknbuf[TKNBUF_SIZE];
 extern char lastcmd[STRINGSIZE];
 extern char PromptString[49];
 extern char *pp, *cmdline, *nextstmt, *ContinuePoint, *InterruptReturn;

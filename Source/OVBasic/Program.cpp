@@ -52,14 +52,8 @@ char *llist(char *b, char *p) {
     if (c >= 0x80) {
       int idx = c - 0x80;
       if (cmdpos) {
-        if (idx == C_LET) {
-          // LET lists as nothing, and so do the spaces after it: the line
-          // then reads back into the same listing (the tokeniser drops the
-          // spaces after a line number), so SAVE and LOAD keep it as it was.
-          while ((!limit || p + 1 < limit) && p[1] == ' ') p++;
-        } else if (idx < CommandTableSize - 1) {
-          put(commandtbl[idx].name);
-        }
+        // LET lists as nothing; the spaces around it stay, as typed
+        if (idx != C_LET && idx < CommandTableSize - 1) put(commandtbl[idx].name);
         cmdpos = false;
       } else {
         if (idx < TokenTableSize - 1) put(tokentbl[idx].name);

@@ -65,8 +65,7 @@ void tokenise(void) {
     *op++ = (char)(nbr >> 8);
     *op++ = (char)(nbr & 0xFF);
     body = op;
-    p = end;
-    while (*p == ' ') p++;
+    p = end;   // the spaces after the number are the line's own: they list as typed
   }
   if (*p == ':') p++;
 
@@ -117,7 +116,7 @@ void tokenise(void) {
   }
   if (emptyline) op = body;
   size_t len = (size_t)(op - out);
-  if (len + 3 > STRINGSIZE) error("Line is too long");
+  if (len + 3 > TKNBUF_SIZE) error("Line is too long");
   memcpy(tknbuf, out, len);
   memset(tknbuf + len, 0, 3);
   ProgramChanged();   // the typed line's text is new: forget what was cached about the old one
