@@ -53,6 +53,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
   WatchSignals();
   if (opts.window && !WindowStart(opts.board)) {
     fprintf(stderr, "ondravel: cannot open a window here\n");

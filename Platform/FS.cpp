@@ -2,7 +2,10 @@
 // mount; the current directory is a list of 8.3 names below it, and every
 // host call is made relative to a directory descriptor reached from the
 // folder one name at a time with O_NOFOLLOW, so the kernel keeps every
-// access inside the folder whatever links the folder holds.
+// access inside the folder whatever links the folder holds. A file that is
+// rewritten ("w" over an existing one) is written beside it under a name
+// that is not on the card and takes the old one's place only when it is
+// closed with every byte written, so a full card keeps the old file whole.
 #include "FS.h"
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +28,8 @@ struct FSFILE {
   int fd;
   int dirfd;                   // the directory it was opened in (for FSrename)
   char name[13];
+  char beside[20];             // host name written in place of `name` until closed, or ""
+  bool failed;                 // a write was refused: the file it replaces stays
   long long pos, size;         // logical position and length, buffer included
   long long bufpos;            // file offset of buf[0]
   int buflen;                  // valid bytes in buf
@@ -182,6 +187,7 @@ bool Flush(FSFILE *f) {
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       Fail(w < 0 ? ErrnoCode(errno, true) : CE_DISK_FULL);
+      f->failed = true;
       return false;
     }
     p += w;
@@ -212,9 +218,44 @@ int CloseHandle(FSFILE *f) {
     ok = false;
     Fail(ErrnoCode(errno, true));
   }
+  if (f->beside[0]) {
+    if (ok && !f->failed && renameat(f->dirfd, f->beside, f->dirfd, f->name) != 0) {
+      ok = false;
+      Fail(ErrnoCode(errno, true));
+    }
+    if (!ok || f->failed) unlinkat(f->dirfd, f->beside, 0);
+  }
   if (f->dirfd >= 0) close(f->dirfd);
   f->used = false;
   return ok ? 0 : -1;
+}
+
+bool SameDir(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The open handle rewriting `name` in the current directory beside it, if any.
+const FSFILE *Rewriting(const std::string &name) {
+  for (const FSFILE &g : card.files)
+    if (g.used && g.beside[0] && name == g.name && SameDir(g.dirfd, card.cwdfd)) return &g;
+  return nullptr;
+}
+
+// Creates the file that will replace `name`, with its owner and mode. Its
+// host name starts with a dot, so it is never a card name; one left over by
+// a session that was killed before closing it goes first.
+int OpenBeside(const std::string &name, std::string &beside) {
+  struct stat old;
+  if (fstatat(card.cwdfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  beside = "." + name + ".new";
+  unlinkat(card.cwdfd, beside.c_str(), 0);
+  int fd = openat(card.cwdfd, beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                  old.st_mode & 07777);
+  if (fd < 0) return -1;
+  // The owner stays where the PC lets it (only root may give a file away).
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
+  return fd;
 }
 
 void Unmount(void) {
@@ -335,7 +376,7 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
   if (!f) return Fail(CE_TOO_MANY_FILES_OPEN), nullptr;
 
   int dirfd = -1, fd = -1;
-  std::string name;
+  std::string name, beside;
   if (rd && FSHasStartupFile() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
     fd = open(StartupPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(CE_FILE_NOT_FOUND), nullptr;
@@ -348,15 +389,22 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
     if (st.isdir) return Fail(rd ? CE_FILE_NOT_FOUND : CE_FILENAME_EXISTS), nullptr;
     if (rd && !st.exists) return Fail(CE_FILE_NOT_FOUND), nullptr;
     if (!rd && st.exists && st.readonly) return Fail(CE_READONLY), nullptr;
-    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    flags |= rd ? O_RDONLY : (O_WRONLY | O_CREAT | (wr ? O_TRUNC : 0));
-    fd = openat(card.cwdfd, name.c_str(), flags, 0666);
+    if (wr && st.exists) {
+      fd = OpenBeside(name, beside);
+    } else {
+      // A file being rewritten is read as far as it has been written.
+      const FSFILE *w = rd ? Rewriting(name) : nullptr;
+      int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+      flags |= rd ? O_RDONLY : (O_WRONLY | O_CREAT | (wr ? O_TRUNC : 0));
+      fd = openat(card.cwdfd, w ? w->beside : name.c_str(), flags, 0666);
+    }
     if (fd < 0) return Fail(ErrnoCode(errno, !rd)), nullptr;
     dirfd = dup(card.cwdfd);
   }
   struct stat sb;
   if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
     close(fd);
+    if (!beside.empty()) unlinkat(dirfd, beside.c_str(), 0);
     if (dirfd >= 0) close(dirfd);
     return Fail(CE_INVALID_FILENAME), nullptr;
   }
@@ -376,6 +424,8 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
   f->fd = fd;
   f->dirfd = dirfd;
   snprintf(f->name, sizeof f->name, "%s", name.c_str());
+  snprintf(f->beside, sizeof f->beside, "%s", beside.c_str());
+  f->failed = false;
   f->size = sb.st_size;
   f->pos = ap ? f->size : 0;
   f->bufpos = f->pos;
@@ -426,6 +476,7 @@ size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
   while (put < want) {
     if (f->pos >= 0xFFFFFFFFLL) {   // a FAT file ends at 4 GB
       Fail(CE_DISK_FULL);
+      f->failed = true;
       break;
     }
     long long at = f->pos - f->bufpos;
