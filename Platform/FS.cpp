@@ -6,6 +6,7 @@
 // rewritten ("w" over an existing one) is written beside it under a name
 // that is not on the card and takes the old one's place only when it is
 // closed with every byte written, so a full card keeps the old file whole.
+// The folder is the card: one that goes away is a card pulled out.
 #include "FS.h"
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 #include "BoardInternal.h"
+#include "Clock.h"
 #include "FSNames.h"
 #include "Ports.h"
 
@@ -59,6 +61,9 @@ struct Card {
     unsigned long stamp;
   };
   std::vector<Entry> found;    // the listing FindFirst took, FindNext walks
+  bool gone = false;           // the folder went away: the card is out of the socket
+  bool looked = false;         // ... as last seen at lookedAt (board time)
+  uint64_t lookedAt = 0;
   ~Card() { FSShutdown(); }
 };
 
@@ -74,9 +79,13 @@ int Fail(int code) {
 
 void Good(void) { card.lasterror = CE_GOOD; }
 
+void LookAtFolder(bool now);
+
 int ErrnoCode(int e, bool writing) {
   switch (e) {
-    case ENOENT: return CE_FILE_NOT_FOUND;
+    case ENOENT:   // in a folder that has gone, everything is missing
+      LookAtFolder(true);
+      return card.gone ? CE_NOT_PRESENT : CE_FILE_NOT_FOUND;
     case ENOTDIR: return CE_DIR_NOT_FOUND;
     case ELOOP: return CE_INVALID_FILENAME;
     case ENAMETOOLONG: return CE_FILENAME_2_LONG;
@@ -92,10 +101,18 @@ int ErrnoCode(int e, bool writing) {
 }
 
 int MountCard(void);
+void Unmount(void);
 
 // A card in the socket is mounted on first use even if nobody asked, as
 // the driver would on the first access after a reset.
-bool Mounted(void) { return FSIsMounted() || MountCard(); }
+bool Mounted(void) {
+  LookAtFolder(false);
+  if (card.gone) {
+    Unmount();
+    return Fail(CE_NOT_PRESENT), false;
+  }
+  return FSIsMounted() || MountCard();
+}
 
 bool Writable(void) {
   if (!card.protect) return true;
@@ -199,14 +216,30 @@ bool Flush(FSFILE *f) {
 }
 
 bool ValidHandle(FSFILE *f) {
+  LookAtFolder(false);
+  if (card.gone) {
+    Unmount();
+    return Fail(CE_NOT_PRESENT), false;
+  }
   for (FSFILE &g : card.files)
     if (&g == f && g.used) return true;
   Fail(CE_FILENOTOPENED);
   return false;
 }
 
+// The handle's descriptors go; a file written beside another that never
+// took its place goes too.
+void Release(FSFILE *f, bool keep) {
+  if (f->beside[0] && !keep) unlinkat(f->dirfd, f->beside, 0);
+  if (f->dirfd >= 0) close(f->dirfd);
+  f->used = false;
+}
+
 int CloseHandle(FSFILE *f) {
   bool ok = Flush(f);
+  // Written to a file that no longer has a name: its folder went, or the PC removed it.
+  struct stat st;
+  bool lost = fstat(f->fd, &st) == 0 && st.st_nlink == 0;
   if (f->written && card.clockset) {
     struct tm tm = card.clock;
     struct timespec ts[2];
@@ -218,15 +251,15 @@ int CloseHandle(FSFILE *f) {
     ok = false;
     Fail(ErrnoCode(errno, true));
   }
-  if (f->beside[0]) {
-    if (ok && !f->failed && renameat(f->dirfd, f->beside, f->dirfd, f->name) != 0) {
-      ok = false;
-      Fail(ErrnoCode(errno, true));
-    }
-    if (!ok || f->failed) unlinkat(f->dirfd, f->beside, 0);
+  if (f->beside[0] && ok && !lost && !f->failed && renameat(f->dirfd, f->beside, f->dirfd, f->name) != 0) {
+    ok = false;
+    Fail(ErrnoCode(errno, true));
   }
-  if (f->dirfd >= 0) close(f->dirfd);
-  f->used = false;
+  Release(f, ok && !lost && !f->failed);
+  if (lost) {
+    LookAtFolder(true);
+    return Fail(card.gone ? CE_NOT_PRESENT : CE_WRITE_ERROR);
+  }
   return ok ? 0 : -1;
 }
 
@@ -258,9 +291,17 @@ int OpenBeside(const std::string &name, std::string &beside) {
   return fd;
 }
 
+// Everything open is written out and closed; on a card pulled out it is lost.
 void Unmount(void) {
-  for (FSFILE &f : card.files)
-    if (f.used) CloseHandle(&f);
+  for (FSFILE &f : card.files) {
+    if (!f.used) continue;
+    if (card.gone) {
+      close(f.fd);
+      Release(&f, false);
+    } else {
+      CloseHandle(&f);
+    }
+  }
   if (card.cwdfd >= 0) close(card.cwdfd);
   if (card.rootfd >= 0) close(card.rootfd);
   card.cwdfd = card.rootfd = -1;
@@ -277,6 +318,7 @@ bool FSAttachCard(const char *dir, bool present, bool write_protected) {
   card.present = present;
   card.protect = write_protected;
   card.attached = dir != nullptr;
+  card.gone = card.looked = false;
   struct stat st;
   return !present || (stat(card.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
@@ -293,13 +335,49 @@ bool FSHasStartupFile(void) { return !StartupPath().empty(); }
 
 void FSShutdown(void) { Unmount(); }
 
-bool FSIsMounted(void) { return card.rootfd >= 0 && card.cwdfd >= 0; }
+bool FSIsMounted(void) { return !card.gone && card.rootfd >= 0 && card.cwdfd >= 0; }
 
 // ---- the media -------------------------------------------------------------------------
+
+namespace {
+bool SocketHasCard(void) { return card.attached ? card.present : g_board_options.card_present; }
+const std::string &CardDir(void) { return card.attached ? card.dir : g_board_options.card_dir; }
+
+// The card-detect switch as the folder sets it (RD4 high: no card).
+void DetectSwitch(void) {
+  if (!card.attached && SocketHasCard()) PinDrive(PORT_D, 4, card.gone ? 1 : 0);
+}
+
+// The folder there, and the one that is mounted if one is.
+bool FolderThere(void) {
+  struct stat st, m;
+  if (stat(CardDir().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return card.rootfd < 0 || (fstat(card.rootfd, &m) == 0 && m.st_dev == st.st_dev && m.st_ino == st.st_ino);
+}
+
+// A folder that has gone, or been put back anew, is a card pulled out; one
+// that is there again is a card put back. Looked at when the card is used,
+// at most every kLookEvery of machine time, and at once when a host call
+// found things missing; an idle machine never looks.
+constexpr uint64_t kLookEvery = 250 * COUNTS_PER_MS;
+
+void LookAtFolder(bool now) {
+  if (!SocketHasCard()) return;
+  if (!now && card.looked && g_board_now - card.lookedAt < kLookEvery) return;
+  card.looked = true;
+  card.lookedAt = g_board_now;
+  bool gone = !FolderThere();
+  if (gone == card.gone) return;
+  card.gone = gone;
+  DetectSwitch();
+}
+}  // namespace
 
 // The socket's switches: RD4 is pulled low by a card, RD5 is high when the
 // card's tab is set to protect it.
 unsigned char MDD_SDSPI_MediaDetect(void) {
+  LookAtFolder(false);
+  if (card.gone) return 0;
   if (card.attached) return card.present ? 1 : 0;
   return PinLevel(PORT_D, 4) == 0 ? 1 : 0;
 }
@@ -308,12 +386,18 @@ unsigned char MDD_SDSPI_WriteProtectState(void) {
   return PinLevel(PORT_D, 5) == 1 ? 1 : 0;
 }
 
-// A reset or a switch-off writes out and closes whatever is open.
+// A reset or a switch-off writes out and closes whatever is open; a card
+// that is out stays out.
+static void FSPowerUp(void) {
+  FSShutdown();
+  DetectSwitch();
+}
+
 static void FSBoardHooks(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  BoardAtPowerUp(FSShutdown);
+  BoardAtPowerUp(FSPowerUp);
   BoardAtSwitchOff(FSShutdown);
 }
 
@@ -332,7 +416,10 @@ int MountCard(void) {
   }
   if (!card.present) return Fail(CE_NOT_PRESENT), 0;
   card.rootfd = open(card.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (card.rootfd < 0) return Fail(CE_NOT_FORMATTED), 0;
+  if (card.rootfd < 0) {
+    LookAtFolder(true);
+    return Fail(card.gone ? CE_NOT_PRESENT : CE_NOT_FORMATTED), 0;
+  }
   card.cwdfd = dup(card.rootfd);
   if (card.cwdfd < 0) {
     Unmount();
@@ -676,6 +763,11 @@ int FindFirst(const char *fileName, unsigned int attr, SearchRec *rec) {
   }
   std::string pattern;
   if (!FSNormalisePattern(fileName, pattern)) return Fail(CE_INVALID_FILENAME);
+  struct stat here;
+  if (fstat(card.cwdfd, &here) == 0 && here.st_nlink == 0) {   // removed on the PC: its folder too?
+    LookAtFolder(true);
+    if (!Mounted()) return -1;
+  }
   // A fresh description: a dup would share (and exhaust) the read position.
   int fd = openat(card.cwdfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;

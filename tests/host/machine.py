@@ -51,10 +51,11 @@ class Session:
         return got.decode('latin-1')
 
     def command(self, line):
-        """Type a line at the prompt and return what it printed before the next prompt."""
+        """Type a line at the prompt and return what it printed after its
+        echo, up to the next prompt."""
         self.type(line)
         got = self.read_until('\n> ')
-        return got[got.index('\n') + 1:-2] if '\n' in got else got
+        return got.split(line + '\n', 1)[-1][:-3]
 
     def close(self, timeout=TIMEOUT):
         """End the input and wait for the switch-off; returns the exit status."""

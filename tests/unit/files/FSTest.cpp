@@ -2,9 +2,9 @@
 // listings, protection and the walls around the folder.
 #include <algorithm>
 #include <csignal>
-#include <dirent.h>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "Board.h"
+#include "Clock.h"
 #include "FS.h"
 #include "FSNames.h"
 
@@ -227,6 +229,49 @@ TEST_F(FSTest, RewritingReplacesTheFileOnlyWhenComplete) {
   Put("OLD.BAS", "again");
   EXPECT_EQ(HostNames(root), std::vector<std::string>{"OLD.BAS"});
   EXPECT_EQ(ReadHost(root + "/OLD.BAS"), "again");
+}
+
+TEST_F(FSTest, AFolderTakenAwayIsACardPulledOut) {
+  auto look = [] { BoardAdvance(300 * COUNTS_PER_MS); };   // past the time between looks
+  auto rmrf = [](const std::string &d) { (void)system(("rm -rf '" + d + "'").c_str()); };
+  // A write held in the buffer is not noticed before the next look; the close is.
+  FSFILE *f = FSfopen("LOG.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FSfwrite("abc", 1, 3, f), 3u);
+  rmrf(root);
+  EXPECT_EQ(FSfwrite("d", 1, 1, f), 1u);
+  EXPECT_NE(FSfclose(f), 0);
+  EXPECT_EQ(FSerror(), CE_NOT_PRESENT);
+  EXPECT_FALSE(FSIsMounted());
+  EXPECT_FALSE(MDD_SDSPI_MediaDetect());
+  EXPECT_EQ(FSfopen("LOG.TXT", "w"), nullptr);
+  EXPECT_EQ(FSerror(), CE_NOT_PRESENT);
+  // Put back, it is a card put in, seen at the next look.
+  mkdir(root.c_str(), 0777);
+  look();
+  EXPECT_TRUE(MDD_SDSPI_MediaDetect());
+  ASSERT_EQ(FSInit(), 1);
+  EXPECT_TRUE(List("*.*").empty());
+
+  // Once looked at, the write itself fails, and so does every later use;
+  // a folder removed and made again is another card.
+  for (bool again : {false, true}) {
+    f = FSfopen("LOG.TXT", "w");
+    ASSERT_NE(f, nullptr);
+    FSfwrite("abc", 1, 3, f);
+    rmrf(root);
+    if (again) mkdir(root.c_str(), 0777);
+    look();
+    EXPECT_EQ(FSfwrite("d", 1, 1, f), 0u) << again;
+    EXPECT_EQ(FSerror(), CE_NOT_PRESENT);
+    EXPECT_NE(FSfclose(f), 0);
+    EXPECT_FALSE(MDD_SDSPI_MediaDetect());
+    mkdir(root.c_str(), 0777);
+    look();
+    EXPECT_TRUE(MDD_SDSPI_MediaDetect());
+    ASSERT_EQ(FSInit(), 1);
+    EXPECT_TRUE(List("*.*").empty()) << again;
+  }
 }
 
 TEST_F(FSTest, NothingOutsideTheFolderIsReachable) {
