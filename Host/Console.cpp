@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include "TypedInput.h"
 
 namespace {
 
@@ -108,36 +109,21 @@ class PipedPort : public StdinPort {
   PipedPort() {
     Start([this](const uint8_t *b, size_t n) {
       std::lock_guard<std::mutex> lock(m);
-      if (!b) {
-        if (!partial.empty()) lines.push_back(partial);
-        partial.clear();
-        ended = true;
-      } else {
-        for (size_t i = 0; i < n; i++) {
-          if (b[i] == '\n') {
-            lines.push_back(partial);
-            partial.clear();
-          } else {
-            partial.push_back((char)b[i]);
-          }
-        }
-      }
+      if (b) typed.Add(b, n);
+      else typed.End();
       BoardWake();
     });
   }
+  // The machine has read everything handed over: the next piece, or the switch-off.
   void DeviceWaitsForKey() override {
     bool off = false;
     {
       std::lock_guard<std::mutex> lock(m);
       if (!pending.empty()) return;
-      if (!lines.empty()) {
-        std::string line = lines.front();
-        lines.pop_front();
-        if (!line.empty() && line.back() == '\r') line.pop_back();   // a file with CR LF ends
-        for (char c : line) pending.push_back((uint8_t)c);
-        pending.push_back('\r');
+      if (typed.Ready()) {
+        for (char c : typed.TakePiece()) pending.push_back((uint8_t)c);
         queued = pending.size();
-      } else if (ended) {
+      } else if (typed.Ended()) {
         off = true;
       }
     }
@@ -145,9 +131,7 @@ class PipedPort : public StdinPort {
   }
 
  private:
-  std::deque<std::string> lines;
-  std::string partial;
-  bool ended = false;
+  TypedInput typed;   // guarded by m
 };
 
 }  // namespace
