@@ -2,6 +2,8 @@
 #include "Console.h"
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -51,12 +53,17 @@ class StdinPort : public UsbHostPort {
   bool HasInput() override { return queued.load(std::memory_order_acquire) != 0; }
 
  protected:
-  // Reads stdin in slices so that the thread notices `stop`.
+  // Reads stdin in slices so that the thread notices `stop`, and only
+  // while the port has room for more.
   template <class Fn>
   void Start(Fn onBytes) {
     reader = std::thread([this, onBytes] {
-      uint8_t buf[256];
+      uint8_t buf[4096];
       while (!stop) {
+        {
+          std::unique_lock<std::mutex> lock(m);
+          if (!room.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop || !Full(); })) continue;
+        }
         pollfd p{STDIN_FILENO, POLLIN, 0};
         int r = poll(&p, 1, 50);
         if (r < 0 && errno != EINTR) break;
@@ -71,7 +78,9 @@ class StdinPort : public UsbHostPort {
       }
     });
   }
+  virtual bool Full() const { return false; }   // called with m held
   std::mutex m;
+  std::condition_variable room;  // signalled when a Full() port has taken some out
   std::deque<uint8_t> pending;   // guarded by m; `queued` mirrors its size
   std::atomic<size_t> queued{0};
   std::atomic<bool> stop{false};
@@ -123,6 +132,7 @@ class PipedPort : public StdinPort {
       if (typed.Ready()) {
         for (char c : typed.TakePiece()) pending.push_back((uint8_t)c);
         queued = pending.size();
+        room.notify_one();
       } else if (typed.Ended()) {
         off = true;
       }
@@ -131,6 +141,9 @@ class PipedPort : public StdinPort {
   }
 
  private:
+  // What is read ahead of the machine stays small: the rest waits in the pipe.
+  static constexpr size_t kReadAhead = 64 * 1024;
+  bool Full() const override { return typed.Held() >= kReadAhead; }
   TypedInput typed;   // guarded by m
 };
 
