@@ -12,21 +12,10 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include "Stdout.h"
 #include "TypedInput.h"
 
 namespace {
-
-void WriteAll(const uint8_t *data, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(STDOUT_FILENO, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;   // nobody is reading: the bytes are lost, as on an unplugged cable
-    }
-    data += w;
-    n -= (size_t)w;
-  }
-}
 
 termios savedTerminal;
 std::atomic<bool> terminalRaw{false};
@@ -49,7 +38,7 @@ class StdinPort : public UsbHostPort {
     queued = pending.size();
     return b;
   }
-  void Write(const uint8_t *data, size_t n) override { WriteAll(data, n); }
+  void Write(const uint8_t *data, size_t n) override { StdoutWrite(data, n); }
   bool HasInput() override { return queued.load(std::memory_order_acquire) != 0; }
 
  protected:
@@ -100,6 +89,7 @@ class TerminalPort : public StdinPort {
         std::lock_guard<std::mutex> lock(m);
         for (size_t i = 0; i < n; i++) {
           if (b[i] == HOST_SWITCH_OFF_KEY) {
+            StdoutHurry();
             BoardSwitchOff();
             return;
           }

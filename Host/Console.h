@@ -4,7 +4,7 @@
 // when the machine waits for a key and has read everything typed so far (a
 // line longer than the board's input queue a queue's worth at a time); once
 // it has all been typed, the next wait for a key switches the machine off.
-// Both write what the machine sends to standard output, unchanged.
+// Both send what the machine sends to standard output, unchanged (Stdout.h).
 #pragma once
 #include <memory>
 #include "Board.h"

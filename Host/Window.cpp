@@ -13,6 +13,7 @@
 #include <vector>
 #include "Board.h"
 #include "Ps2Keyboard.h"
+#include "Stdout.h"
 #include "Window.h"
 
 namespace {
@@ -102,7 +103,10 @@ void Run(bool composite, std::promise<bool> opened) {
     SDL_Event e;
     bool force = false;
     while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) BoardSwitchOff();
+      if (e.type == SDL_QUIT) {   // switched off by hand: a stalled terminal is not waited for
+        StdoutHurry();
+        BoardSwitchOff();
+      }
       if (e.type == SDL_WINDOWEVENT) force = true;   // exposed, resized, moved to another display
       if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
         Ps2KeyboardKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);   // auto-repeat sends makes again

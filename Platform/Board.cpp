@@ -259,6 +259,8 @@ void BoardSwitchOff(void) {
   BoardWake();
 }
 
+bool BoardSwitchingOff(void) { return switchOff.load() || switchOffAt != CLOCK_NEVER; }
+
 void BoardWake(void) {
   std::lock_guard<std::mutex> lock(idleMutex);
   woken = true;

@@ -52,6 +52,7 @@ struct BoardOptions {
 // thread until the machine is switched off; a software reset runs it again.
 void BoardRun(const BoardOptions &opts, void (*firmware)(void));
 void BoardSwitchOff(void);          // any thread: the firmware stops at its next poll point
+bool BoardSwitchingOff(void);       // firmware thread (a host port's calls): a switch-off is on its way
 void BoardWake(void);               // any thread: new input; ends an idle sleep
 uint64_t BoardNow(void);            // virtual time in 12.5 ns counts
 void BoardAdvance(uint64_t counts); // manual clock: run time forward by exactly this much
