@@ -1,27 +1,53 @@
-// Input typed a piece at a time. A line ends at LF; a CR just before it
-// goes (a file with CR LF ends), and Enter is typed in their place.
+// Input typed a piece at a time. A line ends at CR, LF or CR LF, and Enter
+// is typed in its place; a UTF-8 byte-order mark at the start is not typed.
 #include "TypedInput.h"
+
+namespace {
+bool IsLineEnd(uint8_t b) { return b == '\r' || b == '\n'; }
+const uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
+}  // namespace
 
 void TypedInput::Add(const uint8_t *data, size_t n) {
   for (size_t i = 0; i < n; i++) {
-    held.push_back(data[i]);
-    if (data[i] == '\n') lineEnds++;
+    uint8_t b = data[i];
+    bool lfOfCrLf = b == '\n' && afterCR;
+    afterCR = b == '\r';
+    if (lfOfCrLf) continue;
+    held.push_back(b);
+    if (IsLineEnd(b)) lineEnds++;
   }
+  SkipBom();
+}
+
+// Decided as soon as the first bytes differ from the mark, or all three came.
+void TypedInput::SkipBom() {
+  if (bomChecked) return;
+  size_t n = held.size() < 3 ? held.size() : 3;
+  for (size_t i = 0; i < n; i++)
+    if (held[i] != kBom[i]) {
+      bomChecked = true;
+      return;
+    }
+  if (n < 3) return;
+  held.erase(held.begin(), held.begin() + 3);
+  bomChecked = true;
 }
 
 void TypedInput::End() {
-  if (!held.empty() && held.back() != '\n') Add((const uint8_t *)"\n", 1);
+  bomChecked = true;   // a part of the mark alone is input like any other
+  if (!held.empty() && !IsLineEnd(held.back())) Add((const uint8_t *)"\n", 1);
   ended = true;
 }
+
+bool TypedInput::Ready() const { return bomChecked && (lineEnds > 0 || held.size() >= kQueueRoom); }
 
 std::string TypedInput::TakePiece() {
   std::string piece;
   while (!held.empty() && piece.size() < kQueueRoom) {
     uint8_t b = held.front();
     held.pop_front();
-    if (b == '\n') {
+    if (IsLineEnd(b)) {
       lineEnds--;
-      if (!piece.empty() && piece.back() == '\r') piece.pop_back();
       return piece + '\r';
     }
     piece += (char)b;

@@ -3,7 +3,9 @@
 // queue holds (255 unread bytes), so that a piece handed over while the
 // machine waits with nothing to read can never overflow it. A longer line
 // arrives in several pieces, as if typed without a pause, so the machine
-// sees all of it. Not thread-safe: the port that owns it locks.
+// sees all of it. A line ends at CR, LF or CR LF, as a file from any
+// system ends its lines, and a UTF-8 byte-order mark at the start is not
+// typed. Not thread-safe: the port that owns it locks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +21,16 @@ class TypedInput {
   size_t Held() const { return held.size(); }
   bool Ended() const { return ended; }
   // A piece can be taken: a whole line is held, or a queue's worth of one.
-  bool Ready() const { return lineEnds > 0 || held.size() >= kQueueRoom; }
+  bool Ready() const;
   // The next piece: at most kQueueRoom bytes, the last of them Enter ("\r")
   // when the line ends within it.
   std::string TakePiece();
 
  private:
+  void SkipBom();
   std::deque<uint8_t> held;
   size_t lineEnds = 0;         // line ends in `held`
+  bool afterCR = false;        // the last byte added was CR: an LF now ends nothing more
+  bool bomChecked = false;     // the start has been looked at for a byte-order mark
   bool ended = false;
 };

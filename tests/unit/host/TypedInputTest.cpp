@@ -1,5 +1,6 @@
 // Piped input cut into the pieces that are typed into the machine.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "TypedInput.h"
@@ -24,6 +25,10 @@ TEST(TypedInput, PiecesNeverOverfillTheQueue) {
   } cases[] = {
       {"PRINT 1\nPRINT 2\n", {"PRINT 1\r", "PRINT 2\r"}},
       {"PRINT 1\r\n\nlast", {"PRINT 1\r", "\r", "last\r"}},
+      {"A\rB\r\nC\nD\r\r", {"A\r", "B\r", "C\r", "D\r", "\r"}},   // any line end, each once
+      {"\xEF\xBB\xBFPRINT 1\n", {"PRINT 1\r"}},
+      {"\xEF\xBBx\n\xEF\xBB\xBF\n", {"\xEF\xBBx\r", "\xEF\xBB\xBF\r"}},   // only a whole mark, only at the start
+      {"\xEF\xBB", {"\xEF\xBB\r"}},
       {a254 + "\n", {a254 + "\r"}},
       {a255 + "\nNEXT\n", {a255, "\r", "NEXT\r"}},
       {a256 + "\nNEXT\n", {a255, "a\r", "NEXT\r"}},
@@ -32,6 +37,15 @@ TEST(TypedInput, PiecesNeverOverfillTheQueue) {
       {"", {}},
   };
   for (auto &c : cases) EXPECT_EQ(Pieces(c.in), c.pieces) << c.in.substr(0, 20) << " (" << c.in.size() << ")";
+}
+
+TEST(TypedInput, ALineEndOrAMarkSplitBetweenReads) {
+  TypedInput t;
+  for (const char *part : {"\xEF", "\xBB", "\xBF" "A\r", "\nB\r", "\n"}) t.Add((const uint8_t *)part, strlen(part));
+  t.End();
+  std::vector<std::string> v;
+  while (t.Ready()) v.push_back(t.TakePiece());
+  EXPECT_EQ(v, (std::vector<std::string>{"A\r", "B\r"}));
 }
 
 TEST(TypedInput, AnUnfinishedLineWaitsForItsEnd) {
