@@ -113,6 +113,13 @@ class PipedPort : public StdinPort {
       BoardWake();
     });
   }
+  // A page pause is answered here, as if a key were pressed, so no typed line goes on it.
+  void DeviceWaitsForAnyKey() override {
+    std::lock_guard<std::mutex> lock(m);
+    if (!pending.empty()) return;
+    pending.push_back(' ');
+    queued = pending.size();
+  }
   // The machine has read everything handed over: the next piece, or the switch-off.
   void DeviceWaitsForKey() override {
     bool off = false;

@@ -189,7 +189,8 @@ void BoardService(void) {
 
 void BoardIdle(void) { Idle(20 * COUNTS_PER_US); }
 
-void BoardKeyWait(void) {
+namespace {
+void KeyWait(bool anyKey) {
   CheckStop();
   if (!keyWaiting) {
     keyWaiting = true;
@@ -200,7 +201,8 @@ void BoardKeyWait(void) {
   if (!port || HostHasInput() || switchOffAt != CLOCK_NEVER) return;
   if (Target() - keyWaitSince < kKeyWaitBeforeTyping) return;
   bool before = switchOff.load();
-  port->DeviceWaitsForKey();
+  if (anyKey) port->DeviceWaitsForAnyKey();
+  else port->DeviceWaitsForKey();
   if (!before && switchOff.load()) {
     // Input has ended: switch off once what is still in the USB buffers has gone.
     switchOff = false;
@@ -208,6 +210,10 @@ void BoardKeyWait(void) {
   }
   hostHasNothing = !HostHasInput();
 }
+}  // namespace
+
+void BoardKeyWait(void) { KeyWait(false); }
+void BoardAnyKeyWait(void) { KeyWait(true); }
 
 void BoardCheckStop(void) { CheckStop(); }
 

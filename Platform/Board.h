@@ -16,6 +16,8 @@ void BoardService(void);        // run every event that is due, in time order an
 void BoardIdle(void);           // a wait loop's turn: service, then sleep until the next event or input
 void BoardKeyWait(void);        // the firmware waits for a key and found nothing to read (a word
                                 // to the host, which may type; then give the board its turn)
+void BoardAnyKeyWait(void);     // the same where any key will do (a page pause): a host typing
+                                // a script may press one itself
 
 // ---- data RAM (the map PEEK and POKE see) ----------------------------------------
 #define RAM_SIZE (128u * 1024u)
@@ -35,6 +37,7 @@ struct UsbHostPort {
   virtual int  ReadByte() = 0;                                // next byte for the device, -1 when none now
   virtual void Write(const uint8_t *data, size_t n) = 0;      // what the device sent
   virtual void DeviceWaitsForKey() {}                         // hand over the next piped line, or request switch-off
+  virtual void DeviceWaitsForAnyKey() { DeviceWaitsForKey(); }   // a page pause: any key will do
   virtual bool HasInput() { return false; }                   // input is pending (stops an idle sleep)
 };
 
