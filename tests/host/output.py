@@ -23,7 +23,7 @@ def start(ondravel, work, stdin):
 
 
 def blocked_writing(pid):
-    """Some thread of pid waits in a write to a pipe (None: the kernel does not say)."""
+    """Some thread of pid sleeps in a write to a pipe (None: the kernel does not say)."""
     states = []
     for t in os.listdir('/proc/%d/task' % pid):
         try:
@@ -36,10 +36,19 @@ def blocked_writing(pid):
 
 
 def stalled(p):
-    """Waits until the pipe to the reader is full and a write waits on it."""
+    """Waits until a write to the pipe the reader has stopped reading waits for room."""
     fd = p.stdout.fileno()
-    size = fcntl.fcntl(fd, fcntl.F_GETPIPE_SZ)
-    wait_for(lambda: unread(fd) >= size - 8192 and blocked_writing(p.pid) is not False, 'a full pipe')
+    last = [-1, time.monotonic()]
+
+    def full():
+        blocked = blocked_writing(p.pid)
+        if blocked is not None:
+            return blocked and unread(fd) > 0
+        n = unread(fd)   # no word from the kernel: the pipe stops filling
+        if n != last[0]:
+            last[:] = [n, time.monotonic()]
+        return n > 0 and time.monotonic() - last[1] > 0.3
+    wait_for(full, 'a full pipe')
 
 
 def switched_off(p, log):
