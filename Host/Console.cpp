@@ -76,11 +76,21 @@ class StdinPort : public UsbHostPort {
   std::thread reader;
 };
 
+// The terminal's erase key as termios names it, when it is a control key
+// (DEL on Linux terminals): the machine's keyboard sends Backspace (8) for
+// it, as a terminal program set to send ^H would. -1 when there is none.
+int EraseKey(const termios &t) {
+  int c = t.c_cc[VERASE];
+  if (c == _POSIX_VDISABLE || (c >= 0x20 && c != 0x7F)) return -1;
+  if (c == 8 || c == '\r' || c == '\n' || c == '\t' || c == 3 || c == HOST_SWITCH_OFF_KEY) return -1;
+  return c;
+}
+
 class TerminalPort : public StdinPort {
  public:
   ~TerminalPort() override { Stop(); }
-  TerminalPort() {
-    Start([this](const uint8_t *b, size_t n) {
+  explicit TerminalPort(int erase) {
+    Start([this, erase](const uint8_t *b, size_t n) {
       if (!b) {
         BoardSwitchOff();
         return;
@@ -93,7 +103,7 @@ class TerminalPort : public StdinPort {
             BoardSwitchOff();
             return;
           }
-          pending.push_back(b[i]);
+          pending.push_back(b[i] == erase ? 8 : b[i]);
         }
         queued = pending.size();
       }
@@ -156,7 +166,7 @@ std::unique_ptr<UsbHostPort> OpenConsolePort(void) {
       t.c_oflag &= ~(tcflag_t)ONLCR;
       if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) terminalRaw = true;
     }
-    return std::make_unique<TerminalPort>();
+    return std::make_unique<TerminalPort>(EraseKey(savedTerminal));
   }
   return std::make_unique<PipedPort>();
 }
