@@ -20,9 +20,12 @@ namespace {
 termios savedTerminal;
 std::atomic<bool> terminalRaw{false};
 
-// Shared by both ports: a thread fills `pending`, the board's USB stack drains it.
+// Shared by both ports: a thread reads stdin into `typed`, the machine's
+// waits for a key hand it over piece by piece into `pending`, and the
+// board's USB stack drains that.
 class StdinPort : public UsbHostPort {
  public:
+  explicit StdinPort(bool terminal) : typed(terminal) {}
   ~StdinPort() override { Stop(); }
   // Derived ports stop the thread before their own members go.
   void Stop() {
@@ -40,6 +43,22 @@ class StdinPort : public UsbHostPort {
   }
   void Write(const uint8_t *data, size_t n) override { StdoutWrite(data, n); }
   bool HasInput() override { return queued.load(std::memory_order_acquire) != 0; }
+  // The machine has read everything handed over: the next piece, or the switch-off.
+  void DeviceWaitsForKey() override {
+    bool off = false;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (!pending.empty()) return;
+      if (typed.Ready()) {
+        for (char c : typed.TakePiece()) pending.push_back((uint8_t)c);
+        queued = pending.size();
+        room.notify_one();
+      } else if (typed.Ended()) {
+        off = true;
+      }
+    }
+    if (off) BoardSwitchOff();
+  }
 
  protected:
   // Reads stdin in slices so that the thread notices `stop`, and only
@@ -70,6 +89,7 @@ class StdinPort : public UsbHostPort {
   virtual bool Full() const { return false; }   // called with m held
   std::mutex m;
   std::condition_variable room;  // signalled when a Full() port has taken some out
+  TypedInput typed;              // guarded by m
   std::deque<uint8_t> pending;   // guarded by m; `queued` mirrors its size
   std::atomic<size_t> queued{0};
   std::atomic<bool> stop{false};
@@ -86,10 +106,14 @@ int EraseKey(const termios &t) {
   return c;
 }
 
+// Keys go to the machine as they are typed; a paste that holds several
+// lines goes a line at a time. Ctrl-] and Ctrl-C act at once, whatever is
+// waiting: Ctrl-C takes the rest of a paste with it, as the machine drops
+// what was typed ahead.
 class TerminalPort : public StdinPort {
  public:
   ~TerminalPort() override { Stop(); }
-  explicit TerminalPort(int erase) {
+  explicit TerminalPort(int erase) : StdinPort(true) {
     Start([this, erase](const uint8_t *b, size_t n) {
       if (!b) {
         BoardSwitchOff();
@@ -98,24 +122,33 @@ class TerminalPort : public StdinPort {
       {
         std::lock_guard<std::mutex> lock(m);
         for (size_t i = 0; i < n; i++) {
-          if (b[i] == HOST_SWITCH_OFF_KEY) {
+          uint8_t c = b[i] == erase ? 8 : b[i];
+          if (c == HOST_SWITCH_OFF_KEY) {
             StdoutHurry();
             BoardSwitchOff();
             return;
           }
-          pending.push_back(b[i] == erase ? 8 : b[i]);
+          if (c == 3) {
+            typed.Clear();
+            pending.push_back(3);
+            queued = pending.size();
+          } else if (typed.Held() < kPastedAtMost) {
+            typed.Add(&c, 1);
+          }
         }
-        queued = pending.size();
       }
       BoardWake();
     });
   }
+
+ private:
+  static constexpr size_t kPastedAtMost = 1024 * 1024;   // beyond this a paste is cut
 };
 
 class PipedPort : public StdinPort {
  public:
   ~PipedPort() override { Stop(); }
-  PipedPort() {
+  PipedPort() : StdinPort(false) {
     Start([this](const uint8_t *b, size_t n) {
       std::lock_guard<std::mutex> lock(m);
       if (b) typed.Add(b, n);
@@ -130,28 +163,11 @@ class PipedPort : public StdinPort {
     pending.push_back(' ');
     queued = pending.size();
   }
-  // The machine has read everything handed over: the next piece, or the switch-off.
-  void DeviceWaitsForKey() override {
-    bool off = false;
-    {
-      std::lock_guard<std::mutex> lock(m);
-      if (!pending.empty()) return;
-      if (typed.Ready()) {
-        for (char c : typed.TakePiece()) pending.push_back((uint8_t)c);
-        queued = pending.size();
-        room.notify_one();
-      } else if (typed.Ended()) {
-        off = true;
-      }
-    }
-    if (off) BoardSwitchOff();
-  }
 
  private:
   // What is read ahead of the machine stays small: the rest waits in the pipe.
   static constexpr size_t kReadAhead = 64 * 1024;
   bool Full() const override { return typed.Held() >= kReadAhead; }
-  TypedInput typed;   // guarded by m
 };
 
 }  // namespace

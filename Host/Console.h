@@ -1,5 +1,7 @@
 // The PC ends of the USB cable. A terminal is put in raw mode (restored on
-// exit) and read by a thread; Ctrl-] switches the machine off. Piped input
+// exit) and read by a thread; Ctrl-] switches the machine off and Ctrl-C
+// goes at once, but other keys wait for the machine to ask, so a paste of
+// several lines is typed a line at a time, as piped input is. Piped input
 // is typed a line at a time, each line with a terminal's Enter ("\r"), only
 // when the machine waits for a key and has read everything typed so far (a
 // line longer than the board's input queue a queue's worth at a time); once

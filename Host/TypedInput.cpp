@@ -1,5 +1,4 @@
-// Input typed a piece at a time. A line ends at CR, LF or CR LF, and Enter
-// is typed in its place; a UTF-8 byte-order mark at the start is not typed.
+// Input typed a piece at a time.
 #include "TypedInput.h"
 
 namespace {
@@ -10,7 +9,7 @@ const uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
 void TypedInput::Add(const uint8_t *data, size_t n) {
   for (size_t i = 0; i < n; i++) {
     uint8_t b = data[i];
-    bool lfOfCrLf = b == '\n' && afterCR;
+    bool lfOfCrLf = b == '\n' && afterCR && !terminal;
     afterCR = b == '\r';
     if (lfOfCrLf) continue;
     held.push_back(b);
@@ -39,7 +38,15 @@ void TypedInput::End() {
   ended = true;
 }
 
-bool TypedInput::Ready() const { return bomChecked && (lineEnds > 0 || held.size() >= kQueueRoom); }
+void TypedInput::Clear() {
+  held.clear();
+  lineEnds = 0;
+}
+
+bool TypedInput::Ready() const {
+  if (terminal) return !held.empty();
+  return bomChecked && (lineEnds > 0 || held.size() >= kQueueRoom);
+}
 
 std::string TypedInput::TakePiece() {
   std::string piece;
@@ -48,7 +55,7 @@ std::string TypedInput::TakePiece() {
     held.pop_front();
     if (IsLineEnd(b)) {
       lineEnds--;
-      return piece + '\r';
+      return piece + (terminal ? (char)b : '\r');
     }
     piece += (char)b;
   }

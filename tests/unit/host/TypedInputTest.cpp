@@ -48,6 +48,19 @@ TEST(TypedInput, ALineEndOrAMarkSplitBetweenReads) {
   EXPECT_EQ(v, (std::vector<std::string>{"A\r", "B\r"}));
 }
 
+TEST(TypedInput, KeysFromATerminalGoAsTheyCame) {
+  TypedInput t(true);
+  std::string paste = "\xEF\xBB\xBFPRINT 1\r\nPRI";
+  t.Add((const uint8_t *)paste.data(), paste.size());
+  std::vector<std::string> v;
+  while (t.Ready()) v.push_back(t.TakePiece());
+  EXPECT_EQ(v, (std::vector<std::string>{"\xEF\xBB\xBFPRINT 1\r", "\n", "PRI"}));
+  std::string line(300, 'x');
+  t.Add((const uint8_t *)line.data(), line.size());
+  t.Clear();
+  EXPECT_FALSE(t.Ready());
+}
+
 TEST(TypedInput, AnUnfinishedLineWaitsForItsEnd) {
   TypedInput t;
   t.Add((const uint8_t *)"PRI", 3);
