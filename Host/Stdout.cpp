@@ -22,6 +22,7 @@ struct Out {
   std::mutex m;
   std::condition_variable more, room, progress;
   std::string queued;          // guarded by m
+  char last = '\n';            // guarded by m: the last byte the machine sent
   bool finishing = false;      // guarded by m
   bool done = false;           // guarded by m: the writer has written all and left
   std::atomic<bool> hurry{false};
@@ -78,6 +79,7 @@ void StdoutWrite(const uint8_t *data, size_t n) {
   while (o.queued.size() >= kBehind && !o.hurry && !BoardSwitchingOff())
     o.room.wait_for(lock, std::chrono::milliseconds(20));
   o.queued.append((const char *)data, n);
+  if (n) o.last = (char)data[n - 1];
   o.more.notify_one();
 }
 
@@ -90,6 +92,7 @@ void StdoutFinish(void) {
   Out &o = O();
   std::unique_lock<std::mutex> lock(o.m);
   if (!o.writer.joinable()) return;
+  if (o.last != '\n' && isatty(STDOUT_FILENO)) o.queued += "\r\n";   // the shell's prompt on a line of its own
   o.finishing = true;
   o.more.notify_one();
   // Hurried: wait only while the reader keeps taking bytes.

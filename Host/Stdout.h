@@ -12,5 +12,6 @@ void StdoutWrite(const uint8_t *data, size_t n);   // the firmware thread
 // is not worth waiting for a reader that has stopped.
 void StdoutHurry(void);
 // After switch-off: the rest goes out, all of it, however slowly it is
-// read, unless hurried; then only what the reader takes at once.
+// read, unless hurried; then only what the reader takes at once. On a
+// terminal it ends with a line end, so the shell's prompt starts afresh.
 void StdoutFinish(void);
