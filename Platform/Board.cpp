@@ -33,6 +33,7 @@ uint64_t realBase;
 uint64_t skipped;
 
 std::atomic<bool> switchOff{false};
+std::atomic<bool> resetPressed{false};
 uint64_t switchOffAt = CLOCK_NEVER;   // end of piped input: once the output has gone
 
 std::mutex idleMutex;
@@ -51,7 +52,7 @@ uint64_t keyWaitSince;
 bool keyWaitTurn;         // the firmware's last word was that it waits for a key
 bool hostHasNothing;      // ... and the host, asked, had nothing to type
 
-std::vector<void (*)(void)> switchOffHooks, powerUpHooks;
+std::vector<void (*)(void)> switchOffHooks, powerUpHooks, keyWaitHooks;
 
 std::atomic<const uint32_t *> screenFrame{nullptr};
 std::atomic<int> screenH{0}, screenV{0};
@@ -75,6 +76,7 @@ uint64_t Target() {
 
 void CheckStop() {
   if (switchOff.load(std::memory_order_relaxed) || g_board_now >= switchOffAt) throw BoardSwitchOffSignal{};
+  if (resetPressed.load(std::memory_order_relaxed) && resetPressed.exchange(false)) throw BoardResetSignal{true};
 }
 
 // Sleeps (wall clock) until the board time `until`, or a wake-up.
@@ -198,8 +200,10 @@ void KeyWait(bool anyKey) {
   }
   keyWaitTurn = true;
   UsbHostPort *port = g_board_options.usb;
-  if (!port || HostHasInput() || switchOffAt != CLOCK_NEVER) return;
+  if (HostHasInput() || switchOffAt != CLOCK_NEVER) return;
   if (Target() - keyWaitSince < kKeyWaitBeforeTyping) return;
+  for (auto fn : keyWaitHooks) fn();
+  if (!port) return;
   bool before = switchOff.load();
   if (anyKey) port->DeviceWaitsForAnyKey();
   else port->DeviceWaitsForKey();
@@ -226,6 +230,7 @@ void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
   realBase = g_board_now;
   skipped = 0;
   switchOff = false;
+  resetPressed = false;
   switchOffAt = CLOCK_NEVER;
   {
     std::lock_guard<std::mutex> lock(idleMutex);   // the host's threads may already be waking us
@@ -238,8 +243,8 @@ void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
     try {
       firmware();
       break;
-    } catch (BoardResetSignal &) {
-      rcon = SfrStored(RCON.addr) | RCON_SWR;
+    } catch (BoardResetSignal &r) {
+      rcon = SfrStored(RCON.addr) | (r.pin ? RCON_EXTR : RCON_SWR);
     } catch (BoardSwitchOffSignal &) {
       break;
     } catch (...) {
@@ -283,16 +288,20 @@ void BoardAdvance(uint64_t counts) {
 
 const BoardOptions &BoardCurrentOptions(void) { return g_board_options; }
 
-void BoardAtSwitchOff(void (*fn)(void)) {
-  for (auto f : switchOffHooks)
+static void AddHook(std::vector<void (*)(void)> &hooks, void (*fn)(void)) {
+  for (auto f : hooks)
     if (f == fn) return;
-  switchOffHooks.push_back(fn);
+  hooks.push_back(fn);
 }
 
-void BoardAtPowerUp(void (*fn)(void)) {
-  for (auto f : powerUpHooks)
-    if (f == fn) return;
-  powerUpHooks.push_back(fn);
+void BoardAtSwitchOff(void (*fn)(void)) { AddHook(switchOffHooks, fn); }
+void BoardAtPowerUp(void (*fn)(void)) { AddHook(powerUpHooks, fn); }
+void BoardAtKeyWait(void (*fn)(void)) { AddHook(keyWaitHooks, fn); }
+
+void BoardPressReset(void) {
+  resetPressed = true;
+  BoardDue = true;
+  BoardWake();
 }
 
 void RaiseBusError(uint32_t addr, bool store) {

@@ -65,6 +65,11 @@ void BoardAtSwitchOff(void (*fn)(void));
 // Run at every power-up and reset, after the chip is reset and before the
 // firmware starts: devices on the board schedule their first events here.
 void BoardAtPowerUp(void (*fn)(void));
+// ---- typing and the reset button (host) ---------------------------------------------
+// Run on the firmware thread when it waits for a key with nothing to read,
+// as the USB port's DeviceWaitsForKey: a device typing a paste gives its next piece.
+void BoardAtKeyWait(void (*fn)(void));
+void BoardPressReset(void);         // any thread: the reset pin (MCLR) is pressed and let go
 
 // ---- the monitor cable ------------------------------------------------------------------
 // The firmware's video set-up tells where the frame buffer is and how much of

@@ -8,7 +8,9 @@
 extern uint64_t g_board_now;
 extern BoardOptions g_board_options;
 
-struct BoardResetSignal {};      // software reset: BoardRun runs the firmware again
+struct BoardResetSignal {        // BoardRun runs the firmware again
+  bool pin = false;              // the reset pin, not the software reset
+};
 struct BoardSwitchOffSignal {};  // the machine is switched off: BoardRun returns
 
 void SystemReset(uint32_t rcon);   // lock, oscillator and reset hooks; RCON as given (sticky flags)
