@@ -239,7 +239,7 @@ int CloseHandle(FSFILE *f) {
   bool ok = Flush(f);
   // Written to a file that no longer has a name: its folder went, or the PC removed it.
   struct stat st;
-  bool lost = fstat(f->fd, &st) == 0 && st.st_nlink == 0;
+  bool lost = f->canwrite && fstat(f->fd, &st) == 0 && st.st_nlink == 0;
   if (f->written && card.clockset) {
     struct tm tm = card.clock;
     struct timespec ts[2];
