@@ -23,4 +23,7 @@ def test_piped_input_is_read_only_as_fast_as_it_is_typed(ondravel, work):
         assert written < 1024 * 1024, '%d bytes taken in while nothing was typed' % written
     finally:
         p.send_signal(signal.SIGTERM)
-        p.wait(TIMEOUT)
+        try:
+            p.wait(TIMEOUT)
+        finally:
+            p.kill()

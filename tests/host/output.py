@@ -14,11 +14,20 @@ def unread(fd):
     return n[0]
 
 
+class Machine(subprocess.Popen):
+    """Killed when the test leaves, whichever way."""
+
+    def __exit__(self, *exc):
+        if self.poll() is None:
+            self.kill()
+        return super().__exit__(*exc)
+
+
 def start(ondravel, work, stdin):
     card = os.path.join(work, 'card')
     os.mkdir(card)
-    p = subprocess.Popen([ondravel, '--fast', '--card', card], stdin=stdin, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL)
+    p = Machine([ondravel, '--fast', '--card', card], stdin=stdin, stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL)
     return p, os.path.join(card, 'LOG.TXT')
 
 
@@ -55,7 +64,6 @@ def switched_off(p, log):
     try:
         p.wait(5)
     except subprocess.TimeoutExpired:
-        p.kill()
         raise AssertionError('still running with its output stalled')
     assert open(log, 'rb').read() == b'RECORD ONE\r\n', 'the open file was not closed'
 
@@ -65,19 +73,20 @@ def test_a_signal_switches_off_while_output_is_stalled(ondravel, work):
         sub = os.path.join(work, str(signals))
         os.mkdir(sub)
         p, log = start(ondravel, sub, subprocess.PIPE)
-        p.stdin.write(('\n'.join(PROGRAM) + '\n').encode())
-        p.stdin.flush()
-        stalled(p)
-        for _ in range(signals):
-            p.send_signal(signal.SIGTERM)
-        switched_off(p, log)
+        with p:
+            p.stdin.write(('\n'.join(PROGRAM) + '\n').encode())
+            p.stdin.flush()
+            stalled(p)
+            for _ in range(signals):
+                p.send_signal(signal.SIGTERM)
+            switched_off(p, log)
 
 
 def test_the_switch_off_key_works_while_output_is_stalled(ondravel, work):
     master, slave = pty.openpty()
     p, log = start(ondravel, work, slave)
     os.close(slave)
-    try:
+    with p:
         # Typed a line at each prompt, as a person types.
         for line in PROGRAM:
             seen = b''
@@ -87,21 +96,21 @@ def test_the_switch_off_key_works_while_output_is_stalled(ondravel, work):
         stalled(p)
         os.write(master, b'\x1d')
         switched_off(p, log)
-    finally:
-        os.close(master)
+    os.close(master)
 
 
 def test_end_of_input_switches_off_and_a_slow_reader_gets_everything(ondravel, work):
     p, log = start(ondravel, work, subprocess.PIPE)
-    lines = 1500   # about 150 KB, more than the pipe holds
-    p.stdin.write(b'OPEN "LOG.TXT" FOR OUTPUT AS #1: PRINT #1, "RECORD ONE"\n'
-                  b'FOR I=1 TO %d: PRINT I; STRING$(90, "X"): NEXT\n' % lines)
-    p.stdin.close()
-    stalled(p)
-    # Switched off with its file closed before anything more is read.
-    wait_for(lambda: os.path.getsize(log) > 0, 'the file closed at switch-off', timeout=10)
-    out = p.stdout.read().replace(b'\r', b'').decode()
-    assert p.wait(TIMEOUT) == 0
-    for i in range(1, lines + 1):
-        assert '\n %d%s\n' % (i, 'X' * 90) in out, 'line %d lost' % i
-    assert out.endswith('\n> '), out[-100:]
+    with p:
+        lines = 1500   # about 150 KB, more than the pipe holds
+        p.stdin.write(b'OPEN "LOG.TXT" FOR OUTPUT AS #1: PRINT #1, "RECORD ONE"\n'
+                      b'FOR I=1 TO %d: PRINT I; STRING$(90, "X"): NEXT\n' % lines)
+        p.stdin.close()
+        stalled(p)
+        # Switched off with its file closed before anything more is read.
+        wait_for(lambda: os.path.getsize(log) > 0, 'the file closed at switch-off', timeout=10)
+        out = p.stdout.read().replace(b'\r', b'').decode()
+        assert p.wait(TIMEOUT) == 0
+        for i in range(1, lines + 1):
+            assert '\n %d%s\n' % (i, 'X' * 90) in out, 'line %d lost' % i
+        assert out.endswith('\n> '), out[-100:]
