@@ -13,6 +13,7 @@
 #include "Options.h"
 #include "Screenshot.h"
 #include "Stdout.h"
+#include "VcdTrace.h"
 #include "Window.h"
 
 void firmware_main(void);   // the firmware's reset vector
@@ -70,6 +71,11 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  if (!opts.trace.empty() && !VcdOpen(opts.trace, error)) {
+    fprintf(stderr, "ondravel: %s\n", error.c_str());
+    if (opts.window) WindowStop();
+    return kExitOptions;
+  }
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
   WatchSignals();
@@ -86,6 +92,10 @@ int main(int argc, char **argv) {
   int status = end == BoardEnd::TimeLimit ? kExitLimit : end == BoardEnd::EndedInError ? kExitError : kExitOff;
   if (end == BoardEnd::TimeLimit)
     fprintf(stderr, "ondravel: switched off at the time limit, %g seconds of machine time\n", opts.board.time_limit);
+  if (!VcdClose()) {
+    fprintf(stderr, "ondravel: cannot write the trace %s in full\n", opts.trace.c_str());
+    status = kExitUnwritten;
+  }
   if (!opts.screenshot.empty() && !WriteScreenshot(opts.screenshot)) {
     fprintf(stderr, "ondravel: cannot write the screenshot %s\n", opts.screenshot.c_str());
     status = kExitUnwritten;
