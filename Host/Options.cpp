@@ -22,6 +22,8 @@ void PrintUsage(FILE *to) {
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
       "  --record FILE.wav  record the sound output, power-up to switch-off, in machine\n"
       "                     time (16-bit mono 48 kHz; with --fast, in less time)\n"
+      "  --trace FILE.vcd   write every pin's level over machine time to FILE.vcd (1 ns steps;\n"
+      "                     signals pin0 to pin20, pin0_in, and pin1_v to pin10_v in volts)\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
       "  --version          the version\n"
@@ -76,6 +78,7 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       {"--mute", nullptr, [&](const std::string &) { return out.mute = true, true; }},
       {"--screenshot", "a file name", [&](const std::string &v) { return out.screenshot = v, true; }},
       {"--record", "a file name", [&](const std::string &v) { return out.record = v, true; }},
+      {"--trace", "a file name", [&](const std::string &v) { return out.trace = v, true; }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
       {"--version", nullptr, [&](const std::string &) { return out.version = true, true; }},
@@ -139,10 +142,17 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
 
 bool PrepareCard(const HostOptions &opts, std::string &error) {
   if (!opts.board.card_present) return true;
+  const std::string &dir = opts.board.card_dir;
   std::error_code ec;
-  std::filesystem::create_directories(opts.board.card_dir, ec);
-  if (!std::filesystem::is_directory(opts.board.card_dir, ec)) {
-    error = "the card folder " + opts.board.card_dir + " is not a folder";
+  std::filesystem::file_status st = std::filesystem::status(dir, ec);
+  if (std::filesystem::exists(st)) {
+    if (std::filesystem::is_directory(st)) return true;
+    error = "the card folder " + dir + " is not a folder";
+    return false;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    error = "cannot create the card folder " + dir + ": " + (ec ? ec.message() : "it is not a folder");
     return false;
   }
   return true;

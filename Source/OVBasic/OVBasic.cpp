@@ -11,7 +11,7 @@
 #include "ForLoop.h"
 
 char inpbuf[STRINGSIZE];
-char tknbuf[STRINGSIZE];
+char tknbuf[TKNBUF_SIZE];
 char lastcmd[STRINGSIZE];
 char PromptString[49] = "\"> \"";
 char *pp, *cmdline, *nextstmt, *ContinuePoint, *InterruptReturn;
@@ -240,7 +240,7 @@ static void PromptPass(void) {
 
 // A stop inside a line typed at the prompt leaves nothing to resume: that
 // line's buffer is about to be overwritten by the next one.
-static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + STRINGSIZE; }
+static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + TKNBUF_SIZE; }
 
 void OVBasicStart(void) {
   // What the C start-up code gives these at every reset.
