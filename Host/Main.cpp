@@ -12,6 +12,7 @@
 #include "Console.h"
 #include "Options.h"
 #include "Screenshot.h"
+#include "SoundTrace.h"
 #include "Stdout.h"
 #include "VcdTrace.h"
 #include "WavRecorder.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  if (!opts.trace.empty()) SoundTraceAttach();
   if (!opts.record.empty() && !WavRecorderStart(opts.record, error)) {
     fprintf(stderr, "ondravel: cannot write the recording %s: %s\n", opts.record.c_str(), error.c_str());
     VcdClose();

@@ -109,6 +109,21 @@ uint64_t Oc2WaveHighTime(const Oc2Wave &w, uint64_t t0, uint64_t t1) {
   return t1 > t0 ? upTo(t1) - upTo(t0) : 0;
 }
 
+uint64_t Oc2WaveNextEdge(const Oc2Wave &w, uint64_t t) {
+  if (!w.on) return CLOCK_NEVER;
+  int level = Oc2WaveLevel(w, t);
+  uint64_t from = t;
+  if (t < w.periodStart) {
+    if (level && w.fall > t && w.fall < w.periodStart) return w.fall;
+    if (w.periodStart == CLOCK_NEVER) return CLOCK_NEVER;
+    if (Oc2WaveLevel(w, w.periodStart) != level) return w.periodStart;
+    from = w.periodStart;
+  }
+  if (w.high == 0 || w.high >= w.period) return CLOCK_NEVER;   // the level holds
+  uint64_t phase = (from - w.periodStart) % w.period, start = from - phase;
+  return phase < w.high ? start + w.high : start + w.period;
+}
+
 const Oc2Wave &Oc2Output(void) { return wave; }
 
 void Oc2Watch(Oc2WatchFn fn, void *ctx) {

@@ -23,6 +23,7 @@ struct Oc2Wave {
 
 int Oc2WaveLevel(const Oc2Wave &w, uint64_t t);                       // 0 or 1; 0 when off
 uint64_t Oc2WaveHighTime(const Oc2Wave &w, uint64_t t0, uint64_t t1); // board counts high in [t0, t1)
+uint64_t Oc2WaveNextEdge(const Oc2Wave &w, uint64_t t);                // the first change after t, or CLOCK_NEVER
 
 const Oc2Wave &Oc2Output(void);   // the law in force now
 // Told on the firmware thread of every new law, as it takes effect (at its `since`).

@@ -87,8 +87,9 @@ TEST(OutputCompare, StoppedTimerHoldsAndOffIsSilent) {
   });
 }
 
-// The time spent high over any interval is what the levels add up to.
-TEST(OutputCompare, HighTimeIsTheSumOfTheLevels) {
+// The time spent high over any interval is what the levels add up to, and
+// the next edge is where the level next differs.
+TEST(OutputCompare, HighTimeAndEdgesAgreeWithTheLevels) {
   OnBoard([] {
     uint64_t t0 = StartPwm(37, 0x8000, 59);
     BoardAdvance(75);
@@ -101,6 +102,14 @@ TEST(OutputCompare, HighTimeIsTheSumOfTheLevels) {
         for (uint64_t t = a; t < b; t++) sum += Oc2WaveLevel(w, t);
         ASSERT_EQ(Oc2WaveHighTime(w, a, b), sum) << "[" << a - t0 << ", " << b - t0 << ")";
       }
+    for (uint64_t a = since; a < since + 300; a++) {
+      uint64_t edge = a + 1;
+      while (Oc2WaveLevel(w, edge) == Oc2WaveLevel(w, a)) edge++;
+      ASSERT_EQ(Oc2WaveNextEdge(w, a), edge) << "after +" << a - t0;
+    }
+    OC2RS = 0;   // from the next period on, low for good
+    for (uint64_t a = Oc2Output().periodStart; a < Oc2Output().periodStart + 100; a++)
+      ASSERT_EQ(Oc2WaveNextEdge(Oc2Output(), a), CLOCK_NEVER);
   });
 }
 
