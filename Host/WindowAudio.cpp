@@ -3,9 +3,34 @@
 #ifdef OV_HAVE_SDL2
 #include "WindowAudio.h"
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
 #include "Speaker.h"
 
 namespace {
+
+// The audio libraries SDL tries complain on stderr about sound cards that
+// are not there. No device is no error here, so while the device is sought
+// (on the window's thread, before power-up, the main thread waiting on it)
+// stderr goes nowhere.
+struct QuietStderr {
+  int saved;
+  QuietStderr() : saved(dup(2)) {
+    fflush(stderr);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 2);
+      close(null);
+    }
+  }
+  ~QuietStderr() {
+    if (saved < 0) return;
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+  }
+};
 
 struct DeviceSink : AudioSink {
   SDL_AudioDeviceID device = 0;
@@ -20,6 +45,7 @@ DeviceSink sink;
 }  // namespace
 
 void WindowAudioOpen(void) {
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = 48000;
@@ -37,6 +63,7 @@ void WindowAudioOpen(void) {
 
 void WindowAudioClose(void) {
   if (!sink.device) return;
+  QuietStderr quiet;
   SpeakerDetach();
   SDL_CloseAudioDevice(sink.device);
   sink.device = 0;

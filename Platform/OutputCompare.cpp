@@ -17,7 +17,7 @@ const Peripheral kOc2{"output compare 2", Oc2Reset, nullptr};
 [[maybe_unused]] const bool registered = PeripheralRegister(kOc2);
 
 PinDriver pin{"OC2", PORT_D, 1, true};
-Oc2Wave wave;
+Oc2Wave wave{0, false, 0, CLOCK_NEVER, CLOCK_NEVER, 1, 0};
 uint32_t lawDuty;   // the OC2RS the law's later periods take
 
 struct Watcher {
