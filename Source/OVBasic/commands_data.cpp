@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Ondravel.h"
-#include "TextCache.h"
-#include "ArgsMemo.h"
+#include "MemoArgs.h"
 #include "ProgramScan.h"
 
 static bool IsDelim(const char *arg) { return (*arg == ',' || *arg == ';') && arg[1] == 0; }
@@ -128,8 +127,7 @@ void cmd_lineinput(void) {
 // unchanged and NextData has not gone back past it, as the walk from the
 // start would reach the same statement with the same count.
 static struct {
-  unsigned stamp;
-  int size;
+  Stamp made;   // ON_PROGRAM
   char *from;   // the position the walk finds that statement from
   int counted, line;
 } ReadMark;
@@ -150,7 +148,7 @@ void cmd_read(void) {
 
   int done = 0, counted = 0, line = 0;
   char *p = pmemory;
-  if (ReadMark.from && ReadMark.stamp == ProgramGeneration && ReadMark.size == psize && NextData >= ReadMark.counted) {
+  if (ReadMark.from && Fresh(ReadMark.made, ON_PROGRAM) && NextData >= ReadMark.counted) {
     p = ReadMark.from;
     counted = ReadMark.counted;
     line = ReadMark.line;
@@ -171,7 +169,7 @@ void cmd_read(void) {
       counted += items;
       continue;
     }
-    ReadMark = {ProgramGeneration, psize, from, counted, fromline};
+    ReadMark = {Generations, from, counted, fromline};
     for (int k = NextData - counted; k < items && done < nvars; k++) {
       char *item = 2 * k < dc ? d.raw[2 * k] : (char *)"";
       int saved = CurrentLineNbr;
@@ -231,14 +229,8 @@ void cmd_erase(void) {
     s_vartbl &v = vartbl[found];
     long elements = 1;
     for (int d = 0; d < MAXDIM && v.dims[d]; d++) elements *= v.dims[d] - OptionBase + 1;
-    freememory(v.val.s);
     HeapUsed -= (int)(elements * (v.type == 2 ? STRINGSIZE : (int)sizeof(float)));
-    memset(v.name, 0, sizeof(v.name));
-    v.type = 0;
-    memset(v.dims, 0, sizeof(v.dims));
-    v.val.s = nullptr;
-    if (found == varcnt - 1) varcnt--;
-    VarGeneration++;   // nothing remembered about this array may be used again
+    EraseVariable(found);
   }
 }
 

@@ -6,7 +6,7 @@
 // apart was taken out): the evaluator's own memos of names and numbers work
 // on program text only.
 #pragma once
-#include "OVBasic.h"
+#include "Memo.h"
 
 #define MAXMEMOARGS 100
 
