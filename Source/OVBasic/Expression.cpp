@@ -336,9 +336,15 @@ int getinteger(char *p) { return OVround(getnumber(p)); }
 
 char *getstring(char *p) {
   float f;
-  char *s;
-  int t = T_STR;
-  evaluate(p, &f, &s, &t);
+  char *s, *end;
+  int t;
+  int known = RunRemembered(p, &f, &s, &t, &end);
+  if (known > 0) {
+    Expect(T_STR, t);
+    return s;
+  }
+  t = T_STR;
+  EvaluateFrom(p, known, &f, &s, &t);
   return s;
 }
 

@@ -66,7 +66,7 @@ int RunSteps(const Remembered &r, float *f, char **s, int *t, char **end);
 // *f or *s, and *end set after it; 0 when nothing is remembered there yet;
 // -1 when the text at p is known not to qualify (or cannot run at this
 // stack depth): evaluate it in full.
-inline int RunRemembered(char *p, float *f, char **s, int *t, char **end) {
+[[gnu::always_inline]] inline int RunRemembered(char *p, float *f, char **s, int *t, char **end) {
   const Remembered &r = ExprMemos[TextSlot(p, EXPR_MEMO_SIZE)];
   if (!Knows(r.tag, p, ON_BOTH)) return 0;
   if (r.shape <= S_OPERATOR || StackDepth >= STACK_DEPTH_LIMIT) return RunSteps(r, f, s, t, end);

@@ -4,22 +4,20 @@
 #pragma once
 #include "OVBasic.h"
 
-// The three-way compare of two numbers that every comparison makes (a NaN
-// compares equal to everything).
-inline int CompareNumbers(float a, float b) { return (a > b) - (a < b); }
 inline float Truth(bool b) { return b ? 1.0f : 0.0f; }
 // NOT of a number, as the evaluator applies it.
 inline float NotOf(float f) { return Truth(f == 0); }
 
-// Whether the comparison op (a tokentbl row) holds for a three-way compare.
-inline bool Holds(int op, int cmp) {
+// Whether the comparison op (a tokentbl row) holds between two numbers: a
+// NaN compares equal to everything.
+inline bool NumbersHold(int op, float a, float b) {
   switch (op) {
-    case T_LT: return cmp < 0;
-    case T_GT: return cmp > 0;
-    case T_EQUAL: return cmp == 0;
-    case T_NE: return cmp != 0;
-    case T_LTE: case T_LTE2: return cmp <= 0;
-    default: return cmp >= 0;
+    case T_LT: return a < b;
+    case T_GT: return a > b;
+    case T_EQUAL: return !(a < b) && !(a > b);
+    case T_NE: return a < b || a > b;
+    case T_LTE: case T_LTE2: return !(a > b);
+    default: return !(a < b);
   }
 }
 
@@ -33,12 +31,17 @@ inline bool IsPlainNumberOp(int op) {
   }
 }
 
-// a op b, for an op that IsPlainNumberOp.
+// a op b, for an op that IsPlainNumberOp (one dispatch on op).
 inline float PlainNumberOp(int op, float a, float b) {
   switch (op) {
     case T_ADD: return a + b;
     case T_SUB: return a - b;
     case T_MUL: return a * b;
-    default: return Truth(Holds(op, CompareNumbers(a, b)));
+    case T_LT: return Truth(NumbersHold(T_LT, a, b));
+    case T_GT: return Truth(NumbersHold(T_GT, a, b));
+    case T_EQUAL: return Truth(NumbersHold(T_EQUAL, a, b));
+    case T_NE: return Truth(NumbersHold(T_NE, a, b));
+    case T_LTE: case T_LTE2: return Truth(NumbersHold(T_LTE, a, b));
+    default: return Truth(NumbersHold(T_GTE, a, b));
   }
 }

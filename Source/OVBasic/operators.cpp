@@ -45,22 +45,29 @@ void op_subtract(void) { fret = PlainNumberOp(T_SUB, farg1, farg2); }
 
 // Strings compare by length first, then bytewise: one block comparison over
 // the length byte and the text of the left operand.
-static int Compare(void) {
-  if (targ == 1) return CompareNumbers(farg1, farg2);
-  return memcmp(sarg1, sarg2, (size_t)(unsigned char)*sarg1 + 1);
+static bool StringsHold(int op) {
+  int cmp = memcmp(sarg1, sarg2, (size_t)(unsigned char)*sarg1 + 1);
+  switch (op) {
+    case T_LT: return cmp < 0;
+    case T_GT: return cmp > 0;
+    case T_EQUAL: return cmp == 0;
+    case T_NE: return cmp != 0;
+    case T_LTE: return cmp <= 0;
+    default: return cmp >= 0;
+  }
 }
 
-static void Result(bool b) {
-  fret = Truth(b);
+static void Comparison(int op) {
+  fret = Truth(targ == 1 ? NumbersHold(op, farg1, farg2) : StringsHold(op));
   targ = 1;
 }
 
-void op_ne(void) { Result(Holds(T_NE, Compare())); }
-void op_gte(void) { Result(Holds(T_GTE, Compare())); }
-void op_lte(void) { Result(Holds(T_LTE, Compare())); }
-void op_lt(void) { Result(Holds(T_LT, Compare())); }
-void op_gt(void) { Result(Holds(T_GT, Compare())); }
-void op_equal(void) { Result(Holds(T_EQUAL, Compare())); }
+void op_ne(void) { Comparison(T_NE); }
+void op_gte(void) { Comparison(T_GTE); }
+void op_lte(void) { Comparison(T_LTE); }
+void op_lt(void) { Comparison(T_LT); }
+void op_gt(void) { Comparison(T_GT); }
+void op_equal(void) { Comparison(T_EQUAL); }
 
 void op_and(void) { fret = (float)(OVround(farg1) & OVround(farg2)); }
 void op_or(void) { fret = (float)(OVround(farg1) | OVround(farg2)); }
