@@ -272,15 +272,16 @@ static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end
 int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
   if (r.shape == S_CALL) {
+    const int type = r.type;   // read before the call, which may remember other text
+    *end = r.end;
     Call(ExprSteps[r.first], StackDepth);
-    if (r.type == 1) {
+    if (type == 1) {
       *f = fret;
       *str = nullptr;
     } else {
       *str = sret;
     }
-    *t = r.type;
-    *end = r.end;
+    *t = type;
     return 1;
   }
   if (r.shape != S_OPERATOR) return RunLoop(r, f, str, t, end);
