@@ -73,10 +73,9 @@ char *ArgsInPlace;
 #define MAXFUNARGS 8
 struct FunctionMemo {
   MemoTag tag;
-  int maxargs;
+  unsigned char maxargs, argc;
   char delim;
   bool inplace;   // false: some item only evaluates right as its copy
-  int argc;
   char *argv[MAXFUNARGS];
 };
 static FunctionMemo FunctionMemos[1024];
@@ -102,8 +101,8 @@ __attribute__((noinline)) static bool MakeFunctionMemo(FunctionMemo &m, char *te
       m.inplace = false;
     }
   }
-  m.argc = a.argc;
-  m.maxargs = maxargs;
+  m.argc = (unsigned char)a.argc;
+  m.maxargs = (unsigned char)maxargs;
   m.delim = delim[0];
   m.tag = tag;
   return m.inplace;
