@@ -6,6 +6,7 @@
 #include "Ondravel.h"
 #include "Board.h"
 #include "SDCard/SDCard.h"
+#include "Memo.h"
 #include "MemoFor.h"
 #include "MemoStatement.h"
 
@@ -188,7 +189,9 @@ static void PromptPass(void) {
 static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + STRINGSIZE; }
 
 void OVBasicStart(void) {
-  // What the C start-up code gives these at every reset.
+  // What the C start-up code gives these at every reset: RAM cleared, so
+  // nothing found before is remembered either.
+  ForgetAll();
   strcpy(PromptString, "\"> \"");
   OptionErrorAbort = 1;
   FirstTimeRun = 1;
