@@ -15,10 +15,10 @@
 //              ERASE, a half-made entry given back), so an entry number or
 //              value address found by name may now be nobody's or another's.
 //              Making a variable changes nothing found before.
-// THE RULE: a memo carries the Stamp of the moment it was made and is used
-// only while Fresh(stamp, depends) holds, where depends names exactly the
-// generations its facts rest on: no fewer (or it goes stale unseen), no more
-// (a line's place must not be forgotten because a variable was erased).
+// The rule every memo obeys: it carries the Stamp of the moment it was made
+// and is used only while Fresh(stamp, depends) holds, where depends names
+// exactly the generations its facts rest on: no fewer (or it goes stale
+// unseen), no more (a line's place must outlive an erased variable).
 struct Stamp {
   unsigned program, variables;
 };
@@ -36,13 +36,14 @@ inline bool Fresh(Stamp s, Depends d) {
   return s.variables == Generations.variables;
 }
 
-// The one place that says the variables changed (ProgramChanged, in
-// OVBasic.h, says it of the text).
+// Says that the variables changed; EraseVariables, the one way an entry is
+// erased, calls it (ProgramChanged, in OVBasic.h, says it of the text).
 inline void VariablesChanged(void) { Generations.variables++; }
 
-// OV_FORGETFUL builds (the memory test's reference) forget every memo before
-// each statement and read every function's arguments from their copy, so
-// the text is always read in full.
+// Forgets every memo: at a reset, and in OV_FORGETFUL builds (the memory
+// test's reference) before each statement, where every function's
+// arguments are read from their copy too, so the text is always read in
+// full.
 #ifdef OV_FORGETFUL
 constexpr bool Forgetful = true;
 #else

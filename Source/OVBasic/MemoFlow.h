@@ -1,8 +1,8 @@
 // Where a jump lands and which NEXT, LOOP, WEND, ELSE or ENDIF a statement
 // pairs with: decided by the program text alone (ON_PROGRAM), so each answer
-// is kept until the text changes. Only searches that start in program
-// memory are kept (the typed line's buffer is rewritten with every line),
-// and a failing search raises its error every time, as it is never kept.
+// is kept until the text changes. A block search from the typed line is not
+// kept (its buffer is rewritten with every line), and a failing search
+// raises its error every time, as it is never kept.
 #pragma once
 #include <cstring>
 #include "Memo.h"

@@ -174,8 +174,9 @@ void *findvar(char *p, int action);
 void *findvarref(char *p, int action, char **end, int *type);
 // findvarref without what was remembered: the table searched by name.
 void *SearchVariables(char *p, int action, char **end, int *type);
-// Erases entry i and gives back its storage (callers adjust HeapUsed).
-void EraseVariable(int i);
+// Erases n entries from first on and gives back their storage (callers
+// adjust HeapUsed).
+void EraseVariables(int first, int n);
 int vartype(char *p);
 char *skipvar(char *p);
 char *getmemory(int size);

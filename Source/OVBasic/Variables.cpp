@@ -30,20 +30,23 @@ char *skipvar(char *p) {
   return p;
 }
 
-// Entry i stops being a variable, its storage given back: the one way a
-// name loses its entry, so the one place the variables change.
-void EraseVariable(int i) {
-  s_vartbl &v = vartbl[i];
-  if (v.type == T_STR || v.dims[0] != 0) freememory(v.val.s);
-  memset(&v, 0, sizeof(v));
-  if (i == varcnt - 1) varcnt--;
+// Entries first to first + n - 1 stop being variables, their storage given
+// back in turn: the one way a name loses its entry, so the one place the
+// variables change.
+void EraseVariables(int first, int n) {
+  if (n <= 0) return;
+  for (int i = first; i < first + n; i++) {
+    s_vartbl &v = vartbl[i];
+    if (v.type == T_STR || v.dims[0] != 0) freememory(v.val.s);
+    memset(&v, 0, sizeof(v));
+  }
+  if (first + n == varcnt) varcnt = first;
   VariablesChanged();
 }
 
 void clearvars(void) {
-  for (int i = 0; i < varcnt; i++) EraseVariable(i);
+  EraseVariables(0, varcnt);
   ClearTempStringSpace();
-  varcnt = 0;
   OptionBase = 0;
   DimUsed = 0;
   HeapUsed = 0;
@@ -138,11 +141,11 @@ void *SearchVariables(char *p, int action, char **endp, int *typep) {
   long long elements = 1;
   for (int k = 0; k < nsub; k++) {
     if (sub[k] <= OptionBase) {
-      EraseVariable(slot);
+      EraseVariables(slot, 1);
       error("Invalid dimension");
     }
     if (sub[k] > 32767) {   // a bound that cannot be stored could never be allocated either
-      EraseVariable(slot);
+      EraseVariables(slot, 1);
       error("Out of memory");
     }
     v.dims[k] = (short)sub[k];
@@ -151,14 +154,14 @@ void *SearchVariables(char *p, int action, char **endp, int *typep) {
   }
   long long bytes = elements * (type == T_STR ? STRINGSIZE : (int)sizeof(float));
   if (bytes > HEAP_SIZE) {
-    EraseVariable(slot);
+    EraseVariables(slot, 1);
     error("Out of memory");
   }
   char *mem;
   try {
     mem = getmemory((int)bytes);
   } catch (MarkJump &) {
-    EraseVariable(slot);
+    EraseVariables(slot, 1);
     throw;
   }
   v.val.s = mem;

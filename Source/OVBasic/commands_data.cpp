@@ -230,7 +230,7 @@ void cmd_erase(void) {
     long elements = 1;
     for (int d = 0; d < MAXDIM && v.dims[d]; d++) elements *= v.dims[d] - OptionBase + 1;
     HeapUsed -= (int)(elements * (v.type == 2 ? STRINGSIZE : (int)sizeof(float)));
-    EraseVariable(found);
+    EraseVariables(found, 1);
   }
 }
 
