@@ -166,15 +166,11 @@ __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **s
       f = *(float *)v;
     p = end;
   } else if (c == '"') {
-    char *tmp = GetTempStringSpace();
-    char *q = tmp;
-    p++;
-    while (*p && *p != '"') *q++ = *p++;
-    *q = 0;
+    char *text = ++p;
+    while (*p && *p != '"') p++;
+    s = StringLiteral(text, (size_t)(p - text));
     if (*p == '"') p++;
-    CtoV(tmp);
     t = T_STR;
-    s = tmp;
   } else if (c == '&') {
     int base;
     switch (toupper((unsigned char)p[1])) {

@@ -1,6 +1,7 @@
 // The evaluator's own steps that the remembered expressions take too, so
 // that a program cannot tell which of the two read an expression: calling
-// a function, stepping over an infix operator, reading a number literal.
+// a function, making a string literal, stepping over an infix operator,
+// reading a number literal.
 #pragma once
 #include <cstring>
 #include "OVBasic.h"
@@ -24,6 +25,15 @@ inline void CallFunction(char *p, size_t len, bool inplace) {
   }
   targ = row.type & 0xC3;
   row.fptr();
+}
+
+// A string literal's len characters at text, as a temporary string.
+inline char *StringLiteral(const char *text, size_t len) {
+  char *tmp = GetTempStringSpace();
+  if (len >= STRINGSIZE) error("String is too long");
+  tmp[0] = (char)len;
+  memcpy(tmp + 1, text, len);
+  return tmp;
 }
 
 // After an operand: skips spaces and steps over an infix operator token,

@@ -259,14 +259,6 @@ static inline void Call(const Step &s, int entry) {
   StackDepth = depth;
 }
 
-// A string literal as getvalue makes it: a temporary string holding its text.
-static inline char *Literal(const Step &s) {
-  char *tmp = GetTempStringSpace();
-  tmp[0] = (char)s.idx;
-  memcpy(tmp + 1, s.arg, (size_t)s.idx);
-  return tmp;
-}
-
 static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end);
 
 int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
@@ -311,7 +303,7 @@ __attribute__((noinline)) static int RunLoop(const Remembered &r, float *f, char
       case K_NOT: stack[sp - 1].f = NotOf(stack[sp - 1].f); break;
       case K_ELEM: stack[sp - 1].f = Element(s.idx, stack[sp - 1].f); break;
       case K_SVAR: stack[sp++].s = s.s; break;
-      case K_SLIT: stack[sp++].s = Literal(s); break;
+      case K_SLIT: stack[sp++].s = StringLiteral(s.arg, (size_t)s.idx); break;
       case K_CALL:
         Call(s, entry);
         if (tokentbl[s.op].type & KW_NUMBER) stack[sp++].f = fret;

@@ -38,6 +38,7 @@ OV_COMMAND_TABLE(OV_ROW_DECL)
 extern const s_tokentbl tokentbl[];
 extern const s_tokentbl commandtbl[];
 extern int CommandTableSize, TokenTableSize;
+// Whether byte c stands for a row of the command table.
 inline bool IsCommandToken(unsigned char c) {
   unsigned idx = c - 0x80u;
   return c >= 0x80 && (int)idx < CommandTableSize - 1 && (commandtbl[idx].type & KW_COMMAND);
