@@ -1,25 +1,37 @@
-# make         build build/ondravel
-# make run     start the machine in this terminal (card: ./card)
-# make test    build and run every test
+# make         build everything into build/
+# make run     install what the machine needs, build ondravel alone, start it in this terminal (card: ./card)
+# make test    install what the tests need, build everything, run every test
 # make asan    the same tests under the address and undefined-behaviour sanitizers
+# What is installed, and from where, is tools/install-needs.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# cmake's own makefiles are make calling make: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
+
+# $(call build,DIR,CMAKE OPTIONS,BUILD OPTIONS)
+define build
+	@cmake -S . -B $(1) $(2) >/dev/null
+	@cmake --build $(1) -j $(JOBS) $(3)
+endef
 
 .PHONY: all run test asan bench clean
 
 all:
-	@cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	$(call build,$(BUILD))
 
-run: all
-	./$(BUILD)/ondravel
+run:
+	@tools/install-needs machine
+	$(call build,$(BUILD),,--target ondravel)
+	$(BUILD)/ondravel
 
-test: all
+test:
+	@tools/install-needs tests
+	$(call build,$(BUILD))
 	cd $(BUILD) && ctest --output-on-failure
 
 asan:
-	@cmake -S . -B build-asan -DOV_SANITIZE=ON >/dev/null
-	@cmake --build build-asan -j $(JOBS)
+	@tools/install-needs tests
+	$(call build,build-asan,-DOV_SANITIZE=ON)
 	cd build-asan && ctest --output-on-failure
 
 bench: all

@@ -37,39 +37,46 @@ static void WatchSignals(void) {
   }).detach();
 }
 
+// Exit statuses, as --help and the README list them.
+enum ExitStatus { kExitOff = 0, kExitError = 1, kExitOptions = 2, kExitLimit = 3, kExitUnwritten = 4 };
+
 int main(int argc, char **argv) {
   HostOptions opts;
   std::string error;
   if (!ParseOptions(argc, argv, opts, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
-    return 2;
+    return kExitOptions;
   }
-  if (opts.help) {
-    PrintUsage(stdout);
-    return 0;
+  if (opts.help || opts.version) {
+    opts.help ? PrintUsage(stdout) : PrintVersion(stdout);
+    return kExitOff;
+  }
+  if (opts.window && !WindowStart(opts.board, error)) {
+    fprintf(stderr, "ondravel: cannot open a window: %s\n", error.c_str());
+    return kExitOptions;
   }
   if (!PrepareCard(opts, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
-    return 2;
+    if (opts.window) WindowStop();
+    return kExitOptions;
   }
   signal(SIGPIPE, SIG_IGN);
   WatchSignals();
-  if (opts.window && !WindowStart(opts.board)) {
-    fprintf(stderr, "ondravel: cannot open a window here\n");
-    return 1;
-  }
-  int status = 0;
+  BoardEnd end;
   {
     std::unique_ptr<UsbHostPort> port = OpenConsolePort();
     opts.board.usb = port.get();
-    BoardRun(opts.board, firmware_main);
+    end = BoardRun(opts.board, firmware_main);
     RestoreTerminal();
     opts.board.usb = nullptr;
   }
   if (opts.window) WindowStop();
+  int status = end == BoardEnd::TimeLimit ? kExitLimit : end == BoardEnd::EndedInError ? kExitError : kExitOff;
+  if (end == BoardEnd::TimeLimit)
+    fprintf(stderr, "ondravel: switched off at the time limit, %g seconds of machine time\n", opts.board.time_limit);
   if (!opts.screenshot.empty() && !WriteScreenshot(opts.screenshot)) {
     fprintf(stderr, "ondravel: cannot write the screenshot %s\n", opts.screenshot.c_str());
-    status = 1;
+    status = kExitUnwritten;
   }
   return status;
 }

@@ -1,7 +1,11 @@
 // Options are checked before the machine is powered, so a mistake costs one
 // line on stderr and exit status 2, never a half-started session.
 #include "Options.h"
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include "Ondravel.h"
 
 void PrintUsage(FILE *to) {
   fputs(
@@ -12,52 +16,97 @@ void PrintUsage(FILE *to) {
       "  --no-card          the card socket is empty\n"
       "  --write-protect    the card's write-protect switch is on\n"
       "  --composite        composite video (304 x 216) instead of VGA (480 x 432)\n"
-      "  --window           show the screen and take the keyboard and sound in a window\n"
+      "  --window           show the screen in a window and take the keyboard there\n"
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
+      "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
+      "  --version          the version\n"
       "  --help             show this\n"
       "  PROGRAM.BAS        run this program at power-up, as AUTORUN.BAS would be\n"
+      "An option's value may also follow an equals sign: --card=DIR.\n"
       "\n"
       "Ctrl-] switches the machine off. With input from a pipe or file, its lines are\n"
       "typed one at a time when the machine waits for a key, and the machine switches\n"
-      "off once they have all been typed.\n",
+      "off once they have all been typed.\n"
+      "\n"
+      "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options;\n"
+      "3 the time limit; 4 a file to be written at switch-off could not be written.\n",
       to);
 }
 
+void PrintVersion(FILE *to) { fputs("ondravel " VERSION " (Ondravel BASIC Version " VERSION ")\n", to); }
+
+namespace {
+
+// The longest limit that machine time (64 bits of 12.5 ns) can hold with room to spare.
+constexpr double kLongestLimit = 1e9;
+
+bool Seconds(const std::string &text, double &out) {
+  char *end;
+  double v = strtod(text.c_str(), &end);
+  if (text.empty() || *end || !std::isfinite(v) || v <= 0 || v > kLongestLimit) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
 bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
+  using Set = std::function<bool(const std::string &)>;
+  struct Option {
+    const char *name;
+    const char *value;   // what the value is, for the message when it is missing; null: a switch
+    Set set;
+  };
+  const Option options[] = {
+      {"--card", "a folder", [&](const std::string &v) { return out.board.card_dir = v, true; }},
+      {"--no-card", nullptr, [&](const std::string &) { return out.board.card_present = false, true; }},
+      {"--write-protect", nullptr, [&](const std::string &) { return out.board.card_write_protected = true, true; }},
+      {"--composite", nullptr, [&](const std::string &) { return out.board.composite = true, true; }},
+      {"--window", nullptr, [&](const std::string &) { return out.window = true, true; }},
+      {"--screenshot", "a file name", [&](const std::string &v) { return out.screenshot = v, true; }},
+      {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
+      {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
+      {"--version", nullptr, [&](const std::string &) { return out.version = true, true; }},
+      {"--help", nullptr, [&](const std::string &) { return out.help = true, true; }},
+      {"-h", nullptr, [&](const std::string &) { return out.help = true, true; }},
+  };
+
   bool haveProgram = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
-    auto value = [&](const char *what) -> const char * {
-      if (i + 1 >= argc) {
-        error = a + " needs " + what;
-        return nullptr;
+    if (a.size() > 1 && a[0] == '-') {
+      size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+      std::string name = a.substr(0, eq);
+      const Option *opt = nullptr;
+      for (const Option &o : options)
+        if (name == o.name) opt = &o;
+      if (!opt) {
+        error = "unknown option " + name + " (try --help)";
+        return false;
       }
-      return argv[++i];
-    };
-    if (a == "--card") {
-      const char *v = value("a folder");
-      if (!v) return false;
-      out.board.card_dir = v;
-    } else if (a == "--no-card") {
-      out.board.card_present = false;
-    } else if (a == "--write-protect") {
-      out.board.card_write_protected = true;
-    } else if (a == "--composite") {
-      out.board.composite = true;
-    } else if (a == "--window") {
-      out.window = true;
-    } else if (a == "--screenshot") {
-      const char *v = value("a file name");
-      if (!v) return false;
-      out.screenshot = v;
-    } else if (a == "--fast") {
-      out.board.clock = ClockMode::Fast;
-    } else if (a == "--help" || a == "-h") {
-      out.help = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option " + a + " (try --help)";
-      return false;
+      std::string value;
+      if (!opt->value) {
+        if (eq != std::string::npos) {
+          error = name + " takes no value";
+          return false;
+        }
+      } else if (eq != std::string::npos) {
+        value = a.substr(eq + 1);
+      } else if (i + 1 < argc) {
+        value = argv[++i];
+      } else {
+        error = name + " needs " + opt->value;
+        return false;
+      }
+      if (opt->value && value.empty()) {
+        error = name + " needs " + opt->value;
+        return false;
+      }
+      if (!opt->set(value)) {
+        error = name + " needs " + opt->value + ", not " + value;
+        return false;
+      }
     } else if (haveProgram) {
       error = "only one program can run at power-up: " + a;
       return false;

@@ -1,4 +1,5 @@
-// The command line: `ondravel [options] [PROGRAM.BAS]`.
+// The command line: `ondravel [options] [PROGRAM.BAS]`. Options take their
+// value as `--opt VALUE` or `--opt=VALUE`.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -8,11 +9,13 @@ struct HostOptions {
   BoardOptions board;
   bool window = false;
   bool help = false;
+  bool version = false;
   std::string screenshot;   // BMP written at switch-off, empty for none
 };
 
 // False with a one-line reason in `error` for a command line that cannot run.
 bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error);
 void PrintUsage(FILE *to);
+void PrintVersion(FILE *to);
 // Makes the card folder if it is missing; false with the reason if it cannot be one.
 bool PrepareCard(const HostOptions &opts, std::string &error);

@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
+#include <string>
 #include <thread>
 #include <algorithm>
 #include <vector>
@@ -27,9 +29,25 @@ struct Sdl {
   int texW = 0, texH = 0;
 };
 
-bool Open(Sdl &s, bool composite) {
+bool Set(const char *var) {
+  const char *v = getenv(var);
+  return v && *v;
+}
+
+bool Open(Sdl &s, bool composite, std::string &why) {
+  // Only the displays the environment names: SDL would otherwise fall back
+  // to drawing off screen, and a window nobody can see is no window.
+  if (!Set("SDL_VIDEODRIVER")) {
+    std::string drivers = Set("DISPLAY") ? "x11" : "";
+    if (Set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    if (drivers.empty()) {
+      why = "no display to show it on (DISPLAY is not set)";
+      return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    fprintf(stderr, "ondravel: %s\n", SDL_GetError());
+    why = SDL_GetError();
     return false;
   }
   int w = composite ? 304 : 480, h = composite ? 216 : 432, scale = composite ? 3 : 2;
@@ -38,7 +56,7 @@ bool Open(Sdl &s, bool composite) {
   if (s.window) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (s.window && !s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
   if (!s.renderer) {
-    fprintf(stderr, "ondravel: %s\n", SDL_GetError());
+    why = SDL_GetError();
     if (s.window) SDL_DestroyWindow(s.window);
     SDL_Quit();
     return false;
@@ -91,9 +109,9 @@ void Show(Sdl &s, std::vector<uint32_t> &pixels, std::vector<uint32_t> &shown, b
   SDL_RenderPresent(s.renderer);
 }
 
-void Run(bool composite, std::promise<bool> opened) {
+void Run(bool composite, std::promise<bool> opened, std::string *why) {
   Sdl s;
-  bool ok = Open(s, composite);
+  bool ok = Open(s, composite, *why);
   opened.set_value(ok);
   if (!ok) return;
   std::vector<uint32_t> pixels, shown;
@@ -118,11 +136,11 @@ void Run(bool composite, std::promise<bool> opened) {
 
 }  // namespace
 
-bool WindowStart(BoardOptions &opts) {
+bool WindowStart(BoardOptions &opts, std::string &why) {
   std::promise<bool> opened;
   std::future<bool> result = opened.get_future();
   stopping = false;
-  windowThread = std::thread(Run, opts.composite, std::move(opened));
+  windowThread = std::thread(Run, opts.composite, std::move(opened), &why);
   if (!result.get()) {
     windowThread.join();
     return false;

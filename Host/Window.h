@@ -1,7 +1,9 @@
 // The window front end (screen, PS/2 keyboard, sound). Started before the
-// board is powered; false when this build or this display cannot show one.
+// board is powered; false, with the reason in `why`, when this build or this
+// display cannot show one.
 #pragma once
+#include <string>
 #include "Board.h"
 
-bool WindowStart(BoardOptions &opts);
+bool WindowStart(BoardOptions &opts, std::string &why);
 void WindowStop(void);

@@ -9,15 +9,11 @@
 #include <thread>
 #include <vector>
 #include "BoardInternal.h"
-#include "Chip.h"
 #include "Clock.h"
-#include "Interrupts.h"
+#include "Hal.h"
+#include "Peripheral.h"
 #include "Ports.h"
 #include "RegisterBus.h"
-#include "Timer.h"
-#include "UsbCdc.h"
-
-void _general_exception_handler(void);   // the firmware's trap
 
 volatile bool BoardDue;
 BoardOptions g_board_options;
@@ -34,6 +30,8 @@ uint64_t skipped;
 
 std::atomic<bool> switchOff{false};
 uint64_t switchOffAt = CLOCK_NEVER;   // end of piped input: once the output has gone
+uint64_t limitAt = CLOCK_NEVER;       // the time limit
+bool commandFailed;                   // the firmware's last word: an error was reported
 
 std::mutex idleMutex;
 std::condition_variable idleCv;
@@ -59,7 +57,6 @@ std::atomic<int> screenH{0}, screenV{0};
 constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output drain first
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
 constexpr uint64_t kKeyWaitSlice = 4 * COUNTS_PER_MS;
-constexpr uint64_t kStatementTime = 100 * COUNTS_PER_US;
 constexpr uint64_t kLongestSleep = 10 * COUNTS_PER_MS;   // in case nothing at all is scheduled
 
 uint64_t Wall() {
@@ -74,7 +71,8 @@ uint64_t Target() {
 }
 
 void CheckStop() {
-  if (switchOff.load(std::memory_order_relaxed) || g_board_now >= switchOffAt) throw BoardSwitchOffSignal{};
+  if (switchOff.load(std::memory_order_relaxed) || g_board_now >= switchOffAt || g_board_now >= limitAt)
+    throw BoardSwitchOffSignal{};
 }
 
 // Sleeps (wall clock) until the board time `until`, or a wake-up.
@@ -110,12 +108,11 @@ void Idle(uint64_t floor) {
   uint64_t next = ClockNextDue();
   if (g_board_options.clock == ClockMode::RealTime || typingAwaited || next == CLOCK_NEVER) {
     if (g_board_options.clock == ClockMode::Manual) return;
-    // Waiting on the wall clock. While the USB port has nothing to move its
-    // 20 us tick can wait (it catches up on waking), so the sleep lasts until
-    // the next other event: the PC is not kept busy for nothing.
+    // Waiting on the wall clock, until the next event that cannot run late
+    // (a model's deferrable ticks catch up on waking while it is idle): the
+    // PC is not kept busy for nothing.
     uint64_t now = Target();
-    uint64_t until = next;
-    if (!UsbBusy()) until = ClockNextDueExcept(TimerEventContext(1));
+    uint64_t until = ClockNextWake();
     if (until < now + floor) until = now + floor;
     if (until > now + kLongestSleep) until = now + kLongestSleep;
     if (!HostHasInput()) SleepUntil(until);
@@ -129,27 +126,32 @@ void Idle(uint64_t floor) {
   CheckStop();
 }
 
+// What the board ties to the chip's pins.
+PinDriver videoJumper{"the video jumper", PORT_C, 14};
+PinDriver cardDetect{"the card detect switch", PORT_D, 4};
+PinDriver writeProtect{"the write-protect switch", PORT_D, 5};
+
 void Wiring() {
   // RC14: tied low selects composite video; left open it is pulled up.
-  PinDrive(PORT_C, 14, g_board_options.composite ? 0 : -1);
+  PinDrive(videoJumper, g_board_options.composite ? 0 : PIN_FLOAT);
   // The card socket's switches: RD4 low with a card in, RD5 high when protected.
-  PinDrive(PORT_D, 4, g_board_options.card_present ? 0 : 1);
-  PinDrive(PORT_D, 5, g_board_options.card_present && g_board_options.card_write_protected ? 1 : 0);
+  PinDrive(cardDetect, g_board_options.card_present ? 0 : 1);
+  PinDrive(writeProtect, g_board_options.card_present && g_board_options.card_write_protected ? 1 : 0);
 }
 
+// Every register and every model back to its reset state, the reset cause
+// in RCON (its flags are sticky), then what is wired to the chip.
 void PowerUpChip(uint32_t rcon) {
   ClockReset();
   SfrResetAll();
-  SystemReset(rcon);
-  InterruptsReset();
-  TimersReset();
-  PortsReset();
-  UsbDeviceReset();
+  PeripheralsReset();
+  SfrStore(RCON.addr, rcon);
   Wiring();
   for (auto fn : powerUpHooks) fn();
   keyWaiting = false;
   keyWaitTurn = false;
   hostHasNothing = false;
+  commandFailed = false;   // a reset starts afresh
 }
 
 void StartTicker() {
@@ -209,18 +211,21 @@ void BoardKeyWait(void) {
   hostHasNothing = !HostHasInput();
 }
 
+void BoardCommandFailed(bool failed) { commandFailed = failed; }
+
 void BoardCheckStop(void) { CheckStop(); }
 
 // The USB stack saw bytes arrive: the key wait is over.
 void BoardInputArrived(void) { keyWaiting = false; }
 
-void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
+BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
   g_board_options = opts;
   origin = SteadyClock::now();
   realBase = g_board_now;
   skipped = 0;
   switchOff = false;
   switchOffAt = CLOCK_NEVER;
+  limitAt = opts.time_limit > 0 ? g_board_now + (uint64_t)(opts.time_limit * COUNTS_PER_SECOND) : CLOCK_NEVER;
   {
     std::lock_guard<std::mutex> lock(idleMutex);   // the host's threads may already be waking us
     woken = false;
@@ -242,24 +247,29 @@ void BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
     }
   }
   StopTicker();
+  BoardEnd end = g_board_now >= limitAt ? BoardEnd::TimeLimit
+                 : commandFailed       ? BoardEnd::EndedInError
+                                       : BoardEnd::SwitchedOff;
   for (auto fn : switchOffHooks) fn();
   // Power gone: no event runs and no cable is attached until the next BoardRun.
+  g_board_options.usb = nullptr;
   ClockReset();
   SfrResetAll();
-  g_board_options.usb = nullptr;
-  UsbDeviceReset();
+  PeripheralsReset();
   switchOff = false;
   switchOffAt = CLOCK_NEVER;
+  limitAt = CLOCK_NEVER;
   BoardDue = false;
+  return end;
 }
 
 void BoardSwitchOff(void) {
   switchOff = true;
-  BoardDue = true;
   BoardWake();
 }
 
 void BoardWake(void) {
+  BoardDue = true;
   std::lock_guard<std::mutex> lock(idleMutex);
   woken = true;
   idleCv.notify_all();
@@ -285,20 +295,6 @@ void BoardAtPowerUp(void (*fn)(void)) {
   for (auto f : powerUpHooks)
     if (f == fn) return;
   powerUpHooks.push_back(fn);
-}
-
-void RaiseBusError(uint32_t addr, bool store) {
-  (void)addr;
-  // The chip spends far longer interpreting a statement than the model does;
-  // let its USB ticks of that time run, so what was echoed before the fault
-  // has gone out (the reset loses the transmit buffers).
-  BoardAdvance(kStatementTime);
-  uint32_t cause = CP0Read(CP0_CAUSE) & ~CAUSE_EXCCODE_MASK;
-  CP0Write(CP0_CAUSE, cause | (EXCCODE_DBE << CAUSE_EXCCODE_POS));
-  // Where PEEK's load and POKE's store sit in the firmware image.
-  CP0Write(CP0_EPC, store ? 0x9D00A1B8u : 0x9D00A19Cu);
-  _general_exception_handler();
-  throw BoardResetSignal{};   // the handler resets the board; it never comes back
 }
 
 void VideoSignalAttach(const uint32_t *frame, int hres, int vres) {

@@ -1,32 +1,12 @@
-// The simulated board: one firmware thread, a virtual clock in peripheral
-// counts of 12.5 ns, and the peripheral events due on it. The firmware gives
-// the board its turn after every statement (one flag test) and inside every
-// wait loop; the host attaches its devices through the interfaces below and
-// never calls into the firmware.
+// The simulated board as the PC program sees it: power it with options and
+// a firmware, attach the PC end of the USB cable, switch it off, move the
+// manual clock, look at the monitor cable. The firmware's side of the board
+// is Hal/Hal.h; nothing here is for the firmware.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// ---- what the firmware calls ---------------------------------------------------
-// Set (from a host timer or another thread) whenever something may be due;
-// the statement loop tests it and calls BoardService() only then.
-extern volatile bool BoardDue;
-void BoardService(void);        // run every event that is due, in time order and by priority
-void BoardIdle(void);           // a wait loop's turn: service, then sleep until the next event or input
-void BoardKeyWait(void);        // the firmware waits for a key and found nothing to read (a word
-                                // to the host, which may type; then give the board its turn)
-
-// ---- data RAM (the map PEEK and POKE see) ----------------------------------------
-#define RAM_SIZE (128u * 1024u)
-extern uint8_t DataRAM[RAM_SIZE];   // physical 0x00000000; KSEG0 0x80000000, KSEG1 0xA0000000
-bool BusRead8(uint32_t addr, uint8_t *value);    // false: no memory there (bus error)
-bool BusWrite8(uint32_t addr, uint8_t value);
-// A bus error on the foreground's access: the processor takes the general
-// exception (Cause, EPC set), the firmware's handler runs; never returns.
-[[noreturn]] void RaiseBusError(uint32_t addr, bool store);
-
-// ---- what the host provides and calls ------------------------------------------------
 enum class ClockMode { RealTime, Fast, Manual };
 
 // The PC end of the USB cable: bytes typed by the user, bytes shown to the user.
@@ -45,14 +25,19 @@ struct BoardOptions {
   bool card_present = true;
   bool card_write_protected = false;
   std::string program;              // a program file to run at power-up, as AUTORUN.BAS would be
+  double time_limit = 0;            // seconds of machine time before it switches off; 0: none
   UsbHostPort *usb = nullptr;
 };
 
+// How a session ended: switched off, switched off after an error report was
+// the firmware's last word, or switched off by the time limit.
+enum class BoardEnd { SwitchedOff, EndedInError, TimeLimit };
+
 // Power the board on and run `firmware` (the reset vector) on the calling
 // thread until the machine is switched off; a software reset runs it again.
-void BoardRun(const BoardOptions &opts, void (*firmware)(void));
+BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void));
 void BoardSwitchOff(void);          // any thread: the firmware stops at its next poll point
-void BoardWake(void);               // any thread: new input; ends an idle sleep
+void BoardWake(void);               // any thread: new input; the firmware gets its turn, an idle sleep ends
 uint64_t BoardNow(void);            // virtual time in 12.5 ns counts
 void BoardAdvance(uint64_t counts); // manual clock: run time forward by exactly this much
 const BoardOptions &BoardCurrentOptions(void);   // what the board was powered with
@@ -62,8 +47,6 @@ void BoardAtSwitchOff(void (*fn)(void));
 // firmware starts: devices on the board schedule their first events here.
 void BoardAtPowerUp(void (*fn)(void));
 
-// ---- the monitor cable ------------------------------------------------------------------
-// The firmware's video set-up tells where the frame buffer is and how much of
-// it is shown; the host's window and screenshots read it from here.
-void VideoSignalAttach(const uint32_t *frame, int hres, int vres);
+// The monitor cable: where the firmware's frame buffer is and how much of
+// it is shown; the window and screenshots read it from here.
 bool BoardScreen(const uint32_t **frame, int *hres, int *vres);

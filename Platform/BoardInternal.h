@@ -11,9 +11,5 @@ extern BoardOptions g_board_options;
 struct BoardResetSignal {};      // software reset: BoardRun runs the firmware again
 struct BoardSwitchOffSignal {};  // the machine is switched off: BoardRun returns
 
-void SystemReset(uint32_t rcon);   // lock, oscillator and reset hooks; RCON as given (sticky flags)
-void UsbDeviceReset(void);
 void BoardCheckStop(void);         // throws BoardSwitchOffSignal once switched off
 void BoardInputArrived(void);      // bytes from the host reached the firmware
-bool UsbHostAttached(void);
-bool UsbBusy(void);   // sending, enumerating or just sent: the 20 us USB tick matters now

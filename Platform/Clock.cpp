@@ -13,6 +13,7 @@ struct Event {
   uint64_t due;
   ClockEventFn fn;
   void *ctx;
+  const Peripheral *deferrable;
 };
 constexpr int kMaxEvents = 32;
 Event events[kMaxEvents];
@@ -37,7 +38,7 @@ void ClockReset(void) {
   nextDue = CLOCK_NEVER;
 }
 
-void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due) {
+void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due, const Peripheral *deferrable) {
   int i = Find(fn, ctx);
   bool moved = i >= 0;
   if (!moved) {
@@ -47,7 +48,7 @@ void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due) {
     }
     i = count++;
   }
-  events[i] = {due, fn, ctx};
+  events[i] = {due, fn, ctx, deferrable};
   // Only an event moved later can have been the earliest.
   if (due < nextDue) nextDue = due;
   else if (moved) Recompute();
@@ -62,10 +63,12 @@ void ClockCancel(ClockEventFn fn, void *ctx) {
 
 uint64_t ClockNextDue(void) { return nextDue; }
 
-uint64_t ClockNextDueExcept(void *ctx) {
+uint64_t ClockNextWake(void) {
   uint64_t due = CLOCK_NEVER;
-  for (int i = 0; i < count; i++)
-    if (events[i].ctx != ctx && events[i].due < due) due = events[i].due;
+  for (int i = 0; i < count; i++) {
+    const Event &e = events[i];
+    if (e.due < due && (!e.deferrable || (e.deferrable->busy && e.deferrable->busy()))) due = e.due;
+  }
   return due;
 }
 

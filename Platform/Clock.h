@@ -4,6 +4,7 @@
 // touches the queue.
 #pragma once
 #include <cstdint>
+#include "Peripheral.h"
 
 #define COUNTS_PER_SECOND 80000000ull
 #define COUNTS_PER_MS 80000ull
@@ -13,10 +14,13 @@
 using ClockEventFn = void (*)(void *ctx);
 
 void ClockReset(void);                                  // empty queue; time keeps its value
-void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due);  // (re)places the event of fn+ctx
+// (Re)places the event of fn+ctx. An event deferrable for a model follows
+// that model's idle policy: an idle sleep wakes for it only while the model
+// is busy (a tick that only matters when there is traffic).
+void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due, const Peripheral *deferrable = nullptr);
 void ClockCancel(ClockEventFn fn, void *ctx);
 uint64_t ClockNextDue(void);                            // CLOCK_NEVER when nothing waits
-uint64_t ClockNextDueExcept(void *ctx);                 // the same, leaving out the events of ctx
+uint64_t ClockNextWake(void);                           // the next event an idle sleep must wake for
 // Fire every event due up to t in time order (interrupts dispatched after
 // each instant), then leave the board's time at t.
 void ClockRunUntil(uint64_t t);

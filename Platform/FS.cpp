@@ -3,7 +3,7 @@
 // host call is made relative to a directory descriptor reached from the
 // folder one name at a time with O_NOFOLLOW, so the kernel keeps every
 // access inside the folder whatever links the folder holds.
-#include "FS.h"
+#include "Card.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,10 @@ struct Card {
   int cwdfd = -1;
   std::vector<std::string> cwd;  // names below the root
   std::string startup;         // host path of the command-line program
+  // An empty socket still gives the command-line program, once per power-up:
+  // mounted with nothing but it until it has been read, then not at all.
+  bool programOnly = false;
+  bool programRead = false;
   FSFILE files[FS_MAX_FILES_OPEN];
   int lasterror = CE_GOOD;
   bool clockset = false;
@@ -61,6 +66,8 @@ Card card;
 
 // The command-line program: the board's, unless a test attached its own.
 const std::string &StartupPath(void) { return card.attached ? card.startup : g_board_options.program; }
+bool HasStartupFile(void) { return !StartupPath().empty(); }
+bool IsStartupFile(const char *fileName) { return HasStartupFile() && FSSameName(fileName, STARTUP_FILE_NAME); }
 
 int Fail(int code) {
   card.lasterror = code;
@@ -103,7 +110,7 @@ int OpenDir(const std::vector<std::string> &names) {
   int fd = dup(card.rootfd);
   for (const std::string &n : names) {
     if (fd < 0) return -1;
-    int next = openat(fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int next = openat(fd, FSHostName(fd, n).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int e = errno;
     close(fd);
     errno = e;
@@ -200,6 +207,10 @@ bool ValidHandle(FSFILE *f) {
 }
 
 int CloseHandle(FSFILE *f) {
+  if (strcmp(f->name, STARTUP_FILE_NAME) == 0) {
+    card.programRead = true;
+    card.programOnly = false;
+  }
   bool ok = Flush(f);
   if (f->written && card.clockset) {
     struct tm tm = card.clock;
@@ -224,7 +235,11 @@ void Unmount(void) {
   if (card.rootfd >= 0) close(card.rootfd);
   card.cwdfd = card.rootfd = -1;
   card.cwd.clear();
+  card.programOnly = false;
 }
+
+// No card in the socket, and the command-line program not read yet.
+bool ProgramWithoutCard(bool socketHasCard) { return !socketHasCard && HasStartupFile() && !card.programRead; }
 
 }  // namespace
 
@@ -236,6 +251,7 @@ bool FSAttachCard(const char *dir, bool present, bool write_protected) {
   card.present = present;
   card.protect = write_protected;
   card.attached = dir != nullptr;
+  card.programRead = false;
   struct stat st;
   return !present || (stat(card.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
@@ -243,36 +259,43 @@ bool FSAttachCard(const char *dir, bool present, bool write_protected) {
 bool FSAttachStartupFile(const char *path) {
   card.attached = true;
   card.startup = path ? path : "";
+  card.programRead = false;
   if (card.startup.empty()) return true;
   struct stat st;
   return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool FSHasStartupFile(void) { return !StartupPath().empty(); }
+const char *FSStartupFileName(void) { return HasStartupFile() ? STARTUP_FILE_NAME : "AUTORUN.BAS"; }
 
 void FSShutdown(void) { Unmount(); }
 
-bool FSIsMounted(void) { return card.rootfd >= 0 && card.cwdfd >= 0; }
+bool FSIsMounted(void) { return card.programOnly || (card.rootfd >= 0 && card.cwdfd >= 0); }
 
 // ---- the media -------------------------------------------------------------------------
 
 // The socket's switches: RD4 is pulled low by a card, RD5 is high when the
 // card's tab is set to protect it.
+static bool SocketHasCard(void) { return card.attached ? card.present : PinLevel(PORT_D, 4) == 0; }
 unsigned char MDD_SDSPI_MediaDetect(void) {
-  if (card.attached) return card.present ? 1 : 0;
-  return PinLevel(PORT_D, 4) == 0 ? 1 : 0;
+  bool in = SocketHasCard();
+  return in || ProgramWithoutCard(in) ? 1 : 0;
 }
 unsigned char MDD_SDSPI_WriteProtectState(void) {
   if (card.attached) return card.protect ? 1 : 0;
   return PinLevel(PORT_D, 5) == 1 ? 1 : 0;
 }
 
-// A reset or a switch-off writes out and closes whatever is open.
+// A reset or a switch-off writes out and closes whatever is open; after a
+// reset the command-line program is there to be read again.
+static void FSPowerUp(void) {
+  FSShutdown();
+  card.programRead = false;
+}
 static void FSBoardHooks(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  BoardAtPowerUp(FSShutdown);
+  BoardAtPowerUp(FSPowerUp);
   BoardAtSwitchOff(FSShutdown);
 }
 
@@ -286,10 +309,15 @@ int MountCard(void) {
   if (!card.attached) {
     FSBoardHooks();
     card.dir = g_board_options.card_dir;
-    card.present = MDD_SDSPI_MediaDetect();
+    card.present = SocketHasCard();
     card.protect = MDD_SDSPI_WriteProtectState();
   }
-  if (!card.present) return Fail(CE_NOT_PRESENT), 0;
+  if (!card.present) {
+    if (!ProgramWithoutCard(false)) return Fail(CE_NOT_PRESENT), 0;
+    card.programOnly = true;   // no folder: nothing but the program can be opened
+    Good();
+    return 1;
+  }
   card.rootfd = open(card.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (card.rootfd < 0) return Fail(CE_NOT_FORMATTED), 0;
   card.cwdfd = dup(card.rootfd);
@@ -336,13 +364,14 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
 
   int dirfd = -1, fd = -1;
   std::string name;
-  if (rd && FSHasStartupFile() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
+  if (rd && IsStartupFile(fileName)) {
     fd = open(StartupPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(CE_FILE_NOT_FOUND), nullptr;
     name = STARTUP_FILE_NAME;
   } else {
     if (!FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME), nullptr;
     if (!rd && !Writable()) return nullptr;
+    name = FSHostName(card.cwdfd, name);
     Stat st = StatAt(card.cwdfd, name);
     if (st.other) return Fail(CE_INVALID_FILENAME), nullptr;
     if (st.isdir) return Fail(rd ? CE_FILE_NOT_FOUND : CE_FILENAME_EXISTS), nullptr;
@@ -477,6 +506,7 @@ int FSremove(const char *fileName) {
   if (!Mounted()) return -1;
   std::string name;
   if (!FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME);
+  name = FSHostName(card.cwdfd, name);
   Stat st = StatAt(card.cwdfd, name);
   if (st.other) return Fail(CE_INVALID_FILENAME);
   if (!st.exists) return Fail(CE_FILE_NOT_FOUND);
@@ -493,8 +523,8 @@ int FSrename(const char *fileName, FSFILE *fo) {
   std::string name;
   if (fo->dirfd < 0 || !FSNormaliseName(fileName, name)) return Fail(CE_INVALID_FILENAME);
   if (!Writable()) return -1;
-  Stat there = StatAt(fo->dirfd, name);
-  if (there.exists || there.other) return Fail(CE_FILENAME_EXISTS);   // a link counts too
+  Stat there = StatAt(fo->dirfd, FSHostName(fo->dirfd, name));
+  if (there.exists || there.other) return Fail(CE_FILENAME_EXISTS);   // a link counts too, and any spelling
   // Never replaces an entry, even one that appeared a moment ago; a folder
   // that can neither refuse a replacement nor link falls back to the check above.
   if (renameat2(fo->dirfd, fo->name, fo->dirfd, name.c_str(), RENAME_NOREPLACE) != 0) {
@@ -537,8 +567,9 @@ int FSmkdir(char *path) {
   // Missing directories on the way are made too.
   int fd = dup(card.rootfd);
   for (size_t i = 0; i < names.size() && fd >= 0; i++) {
-    const char *n = names[i].c_str();
-    Stat st = StatAt(fd, names[i]);
+    std::string host = FSHostName(fd, names[i]);
+    const char *n = host.c_str();
+    Stat st = StatAt(fd, host);
     if ((st.exists && !st.isdir) || st.other || (st.isdir && i + 1 == names.size())) {
       close(fd);
       return Fail(st.other ? CE_INVALID_FILENAME : CE_DIR_NOT_FOUND);
@@ -570,13 +601,14 @@ int FSrmdir(char *path, unsigned char rmsubdirs) {
   std::vector<std::string> parent(names.begin(), names.end() - 1);
   int fd = OpenDir(parent);
   if (fd < 0) return Fail(CE_DIR_NOT_FOUND);
-  Stat st = StatAt(fd, names.back());
+  std::string host = FSHostName(fd, names.back());
+  Stat st = StatAt(fd, host);
   int rc = 0;
   if (!st.isdir) {
     rc = Fail(CE_DIR_NOT_FOUND);
   } else if (!Writable()) {
     rc = -1;
-  } else if (unlinkat(fd, names.back().c_str(), AT_REMOVEDIR) != 0) {
+  } else if (unlinkat(fd, host.c_str(), AT_REMOVEDIR) != 0) {
     rc = Fail(errno == EEXIST || errno == ENOTEMPTY ? CE_DIR_NOT_EMPTY : ErrnoCode(errno, true));
   } else {
     Good();
@@ -616,7 +648,7 @@ int FindFirst(const char *fileName, unsigned int attr, SearchRec *rec) {
   rec->searchattr = attr;
   card.found.clear();
   if (!Mounted()) return -1;
-  if (FSHasStartupFile() && strcasecmp(fileName, STARTUP_FILE_NAME) == 0) {
+  if (IsStartupFile(fileName)) {
     struct stat st;
     if (stat(StartupPath().c_str(), &st) == 0 && S_ISREG(st.st_mode))
       card.found.push_back({STARTUP_FILE_NAME, ATTR_READ_ONLY | ATTR_ARCHIVE, (unsigned long)st.st_size, FatStamp(st.st_mtime)});
@@ -636,20 +668,22 @@ int FindFirst(const char *fileName, unsigned int attr, SearchRec *rec) {
     if (FSNameMatches(pattern, ".")) card.found.push_back({".", ATTR_DIRECTORY, 0, 0});
     if (FSNameMatches(pattern, "..")) card.found.push_back({"..", ATTR_DIRECTORY, 0, 0});
   }
-  std::vector<Card::Entry> list;
+  // Each card name once, for the host entry FSHostName would pick; in name order.
+  std::map<std::string, std::string> shown;
   while (struct dirent *de = readdir(d)) {
     std::string n;
-    if (!FSNormaliseName(de->d_name, n) || n != de->d_name) continue;   // not an upper-case 8.3 name
-    if (!FSNameMatches(pattern, n)) continue;
-    Stat st = StatAt(dirfd(d), n);
+    if (!FSCardName(de->d_name, n) || !FSNameMatches(pattern, n)) continue;
+    auto it = shown.find(n);
+    if (it == shown.end() || strcmp(de->d_name, it->second.c_str()) < 0) shown[n] = de->d_name;
+  }
+  for (const auto &[n, host] : shown) {
+    Stat st = StatAt(dirfd(d), host);
     if (!st.exists) continue;
     unsigned char a = st.isdir ? ATTR_DIRECTORY : ATTR_ARCHIVE;
     if (st.readonly && !st.isdir) a |= ATTR_READ_ONLY;
-    list.push_back({n, a, st.isdir ? 0ul : (unsigned long)std::min<long long>(st.size, 0xFFFFFFFFLL), FatStamp(st.mtime)});
+    card.found.push_back({n, a, st.isdir ? 0ul : (unsigned long)std::min<long long>(st.size, 0xFFFFFFFFLL), FatStamp(st.mtime)});
   }
   closedir(d);
-  std::sort(list.begin(), list.end(), [](const Card::Entry &a, const Card::Entry &b) { return a.name < b.name; });
-  card.found.insert(card.found.end(), list.begin(), list.end());
   rec->entry = 0;
   return NextMatch(rec);
 }

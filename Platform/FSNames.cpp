@@ -1,6 +1,12 @@
-// 8.3 names: validation, upper-casing and the wildcard match.
+// 8.3 names: validation, upper-casing, the wildcard match, and which host
+// entry a card name stands for.
 #include "FSNames.h"
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static bool ShortNameChar(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return true;
@@ -71,4 +77,40 @@ bool FSNameMatches(const std::string &pattern, const std::string &name) {
   for (size_t i = 0; i < 11; i++)
     if (p[i] != '?' && p[i] != n[i]) return false;
   return true;
+}
+
+bool FSCardName(const char *host, std::string &card) {
+  std::string n;
+  if (!Normalise(host, n, false) || n.size() != strlen(host)) return false;   // only the case may differ
+  card = n;
+  return true;
+}
+
+std::string FSHostName(int dirfd, const std::string &card) {
+  // The upper-case entry sorts before every other spelling: take it unread.
+  struct stat st;
+  if (fstatat(dirfd, card.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return card;
+  // A fresh description: a dup would share (and exhaust) the read position.
+  int fd = openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) close(fd);
+    return card;
+  }
+  std::string best;
+  while (struct dirent *de = readdir(d))
+    if (FSSameName(de->d_name, card.c_str()) && (best.empty() || strcmp(de->d_name, best.c_str()) < 0))
+      best = de->d_name;
+  closedir(d);
+  return best.empty() ? card : best;
+}
+
+bool FSSameName(const char *a, const char *b) {
+  for (;; a++, b++) {
+    unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
+    if (x >= 'a' && x <= 'z') x = (unsigned char)(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = (unsigned char)(y - 'a' + 'A');
+    if (x != y) return false;
+    if (!x) return true;
+  }
 }

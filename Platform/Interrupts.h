@@ -2,10 +2,9 @@
 // enables (IECx), priorities (IPCx), and one firmware handler per vector.
 // Handlers run only when the board gets its turn, one at a time, highest
 // priority first; so they never preempt each other or the foreground.
+// (The processor's side, Status.IE and the CP0 registers, is in Hal.h.)
 #pragma once
-#include <cstdint>
 
-void InterruptsReset(void);
 void IrqRaise(int irq);             // a peripheral sets its request flag
 bool IrqFlag(int irq);
 bool IrqEnabled(int irq);
@@ -14,10 +13,3 @@ bool IrqEnabled(int irq);
 // that leaves its flag set runs again only at the next dispatch.
 void InterruptDispatch(void);
 bool InterruptPending(void);
-
-// The processor's global interrupt enable (Status.IE).
-void EnableInterrupts(void);
-
-// Coprocessor 0 registers the firmware and the board use (Status, Cause, EPC, Config).
-uint32_t CP0Read(int reg);
-void CP0Write(int reg, uint32_t value);

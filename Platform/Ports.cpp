@@ -1,21 +1,29 @@
-// Port registers and pin levels; change notice raises its flag when an
-// enabled CN pin changes level, whoever changed it, and INT0..INT4 theirs on
-// the edge that INTCON selects.
+// Port registers and the lines on the pins. Levels are kept as bit masks per
+// port, so a register write costs a few bitwise operations; the drivers of a
+// pin are folded into the masks only when one of them changes.
 #include "Ports.h"
-#include "Chip.h"
+#include <cstdio>
+#include <cstdlib>
 #include "Interrupts.h"
 #include "RegisterBus.h"
 
 namespace {
 
-constexpr uint32_t kTris[PORT_COUNT] = {TRISB.addr, TRISC.addr, TRISD.addr, TRISE.addr, TRISF.addr, TRISG.addr};
+void PortsReset();
+const Peripheral kPorts{"I/O ports", PortsReset, nullptr};
+[[maybe_unused]] const bool registered = PeripheralRegister(kPorts);
+
+struct PortRegs {
+  uint32_t tris, port, lat, odc;
+};
+constexpr PortRegs kRegs[PORT_COUNT] = {
+    {TRISB.addr, PORTB.addr, LATB.addr, ODCB.addr}, {TRISC.addr, PORTC.addr, LATC.addr, ODCC.addr},
+    {TRISD.addr, PORTD.addr, LATD.addr, ODCD.addr}, {TRISE.addr, PORTE.addr, LATE.addr, ODCE.addr},
+    {TRISF.addr, PORTF.addr, LATF.addr, ODCF.addr}, {TRISG.addr, PORTG.addr, LATG.addr, ODCG.addr},
+};
 // Pins the 64-pin package has.
 constexpr uint32_t kPins[PORT_COUNT] = {0xFFFFu, 0xF000u, 0x0FFFu, 0x00FFu, 0x003Bu, 0x03CCu};
 constexpr uint32_t kCNCON = CNCON.addr, kCNEN = CNEN.addr, kCNPUE = CNPUE.addr;
-
-uint32_t TRIS(int p) { return SfrStored(kTris[p]); }
-uint32_t LAT(int p) { return SfrStored(kTris[p] + 0x20); }
-uint32_t ODC(int p) { return SfrStored(kTris[p] + 0x30); }
 
 // Change-notice inputs CN0..CN18 as port and bit.
 struct CnPin {
@@ -33,8 +41,24 @@ constexpr int kIntBit[5] = {0, 8, 9, 10, 11};
 constexpr int kIntIrq[5] = {IRQ_INT0, IRQ_INT1, IRQ_INT2, IRQ_INT3, IRQ_INT4};
 constexpr uint32_t kINTCON = INTCON.addr;
 
-uint32_t driven[PORT_COUNT], drive[PORT_COUNT];   // which pins a device drives, and to what
-uint32_t last[PORT_COUNT];                        // levels as last seen
+// The drivers of each pin, and what they add up to.
+PinDriver *drivers[PORT_COUNT][16];
+uint32_t driven[PORT_COUNT];      // some driver drives the pin
+uint32_t drivenHigh[PORT_COUNT];  // ... and the lowest of them is high
+uint32_t taken[PORT_COUNT];       // a chip module has the pin
+uint32_t takenFloat[PORT_COUNT];  // ... and lets it float (an open drain released)
+double drivenVolts[PORT_COUNT][16];
+uint32_t last[PORT_COUNT];        // levels as last seen
+
+struct Watcher {
+  PinWatchFn fn;
+  void *ctx;
+};
+constexpr int kMaxWatchers = 8;
+Watcher watchers[kMaxWatchers];
+int watcherCount;
+
+bool settling, again;
 
 uint32_t PullUps(int p) {
   uint32_t cnpue = SfrStored(kCNPUE), m = 0;
@@ -43,72 +67,207 @@ uint32_t PullUps(int p) {
   return m;
 }
 
+// The port's own output, bit by bit: driven low, driven high, let float high.
+struct PortOutput {
+  uint32_t low, high, weakHigh;
+};
+
+PortOutput Output(int p) {
+  uint32_t lat = SfrStored(kRegs[p].lat), odc = SfrStored(kRegs[p].odc);
+  uint32_t out = ~SfrStored(kRegs[p].tris) & ~taken[p];
+  uint32_t released = out & odc & lat;   // open drain, high: let go
+  return {out & ~lat, out & lat & ~odc, PullUps(p) | released | takenFloat[p]};
+}
+
 uint32_t Levels(int p) {
-  uint32_t out = ~TRIS(p);
-  uint32_t released = out & ODC(p) & LAT(p);   // open drain, high: let go
-  uint32_t chip = out & ~released;
-  uint32_t outside = (drive[p] & driven[p]) | (PullUps(p) & ~driven[p]) | (released & ~driven[p]);
-  return ((LAT(p) & chip) | (outside & ~chip)) & kPins[p];
+  PortOutput o = Output(p);
+  uint32_t others = (driven[p] & drivenHigh[p]) | (~driven[p] & (o.high | o.weakHigh));
+  return ~o.low & others & kPins[p];
 }
 
-// Re-reads every level; tells change notice and INT0..INT4 what changed.
+void Tell(int p, uint32_t changed, uint32_t now) {
+  if (!watcherCount) return;
+  for (int bit = 0; changed; bit++, changed >>= 1)
+    if (changed & 1)
+      for (int i = 0; i < watcherCount; i++) watchers[i].fn(watchers[i].ctx, p, bit, (int)(now >> bit & 1));
+}
+
+// Re-reads every level; tells change notice, INT0..INT4 and the watchers
+// what changed. A watcher that drives a pin in turn is heard after it.
 void Settle() {
-  bool cn = false;
-  uint32_t cnen = SfrStored(kCNEN);
-  bool cnOn = SfrStored(kCNCON) & CNCON_ON;
-  for (int p = 0; p < PORT_COUNT; p++) {
-    uint32_t now = Levels(p), changed = now ^ last[p];
-    if (!changed) continue;
-    last[p] = now;
-    for (int i = 0; i < kCnCount; i++)
-      if (kCn[i].port == p && (changed >> kCn[i].bit & 1) && (cnen >> i & 1)) cn = true;
-    if (p == PORT_D) {
-      uint32_t intcon = SfrStored(kINTCON);
-      for (int i = 0; i < 5; i++) {
-        if (!(changed >> kIntBit[i] & 1)) continue;
-        bool rising = now >> kIntBit[i] & 1;
-        if (rising == (bool)(intcon >> i & 1)) IrqRaise(kIntIrq[i]);
-      }
-    }
+  if (settling) {
+    again = true;
+    return;
   }
-  if (cn && cnOn) IrqRaise(IRQ_CN);
+  struct Guard {
+    Guard() { settling = true; }
+    ~Guard() { settling = false; }
+  } guard;
+  do {
+    again = false;
+    bool cn = false;
+    uint32_t cnen = SfrStored(kCNEN);
+    for (int p = 0; p < PORT_COUNT; p++) {
+      uint32_t now = Levels(p), changed = now ^ last[p];
+      if (!changed) continue;
+      last[p] = now;
+      for (int i = 0; i < kCnCount; i++)
+        if (kCn[i].port == p && (changed >> kCn[i].bit & 1) && (cnen >> i & 1)) cn = true;
+      if (p == PORT_D) {
+        uint32_t intcon = SfrStored(kINTCON);
+        for (int i = 0; i < 5; i++) {
+          if (!(changed >> kIntBit[i] & 1)) continue;
+          bool rising = now >> kIntBit[i] & 1;
+          if (rising == (bool)(intcon >> i & 1)) IrqRaise(kIntIrq[i]);
+        }
+      }
+      Tell(p, changed, now);
+    }
+    if (cn && (SfrStored(kCNCON) & CNCON_ON)) IrqRaise(IRQ_CN);
+  } while (again);
 }
 
-int PortOf(uint32_t addr) { return (int)((addr - kTris[0]) >> 6); }
+int PortOf(uint32_t addr) {
+  for (int p = 0; p < PORT_COUNT; p++)
+    if (addr == kRegs[p].port) return p;
+  return 0;
+}
 
 uint32_t PortRead(uint32_t addr, uint32_t) { return Levels(PortOf(addr)); }
 
 // Writing PORTx writes the latch, as on the chip.
 void PortWritten(uint32_t addr, uint32_t value, uint32_t) {
-  SfrStore(addr + 0x10, value);
+  SfrStore(kRegs[PortOf(addr)].lat, value);
   Settle();
 }
 
 void Changed(uint32_t, uint32_t, uint32_t) { Settle(); }
 
-}  // namespace
-
-void PortsReset(void) {
-  for (int p = 0; p < PORT_COUNT; p++) {
-    SfrAttach(kTris[p], nullptr, Changed);
-    SfrAttach(kTris[p] + 0x10, PortRead, PortWritten);
-    SfrAttach(kTris[p] + 0x20, nullptr, Changed);
-    SfrAttach(kTris[p] + 0x30, nullptr, Changed);
+// Folds the pin's drivers into the port's masks.
+void Resolve(int p, int bit) {
+  uint32_t m = 1u << bit;
+  bool any = false, module = false, moduleFloats = false;
+  double low = PIN_VDD;
+  for (PinDriver *d = drivers[p][bit]; d; d = d->next) {
+    if (d->chipModule) {
+      module = true;
+      moduleFloats = d->state == PIN_FLOAT;
+    }
+    if (d->state == PIN_FLOAT) continue;
+    double v = d->state == 2 ? d->volts : d->state ? PIN_VDD : 0.0;
+    if (!any || v < low) low = v;
+    any = true;
   }
-  SfrAttach(kCNPUE, nullptr, Changed);
-  SfrAttach(kCNEN, nullptr, Changed);
-  for (int p = 0; p < PORT_COUNT; p++) last[p] = Levels(p);
+  driven[p] = any ? driven[p] | m : driven[p] & ~m;
+  drivenHigh[p] = any && low >= PIN_THRESHOLD ? drivenHigh[p] | m : drivenHigh[p] & ~m;
+  taken[p] = module ? taken[p] | m : taken[p] & ~m;
+  takenFloat[p] = module && moduleFloats ? takenFloat[p] | m : takenFloat[p] & ~m;
+  drivenVolts[p][bit] = any ? low : 0.0;
 }
 
-void PinDrive(int port, int bit, int level) {
-  uint32_t m = 1u << bit;
-  if (level < 0) {
-    driven[port] &= ~m;
-  } else {
-    driven[port] |= m;
-    drive[port] = level ? drive[port] | m : drive[port] & ~m;
+void Attach(PinDriver &d) {
+  if (d.attached) return;
+  // Wiring faults: the model that made them is wrong, so say so and stop.
+  if (d.port < 0 || d.port >= PORT_COUNT || d.bit < 0 || d.bit > 15 || !(kPins[d.port] >> d.bit & 1)) {
+    fprintf(stderr, "ondravel: %s is wired to a pin the chip does not have\n", d.name);
+    abort();
   }
+  for (PinDriver *o = drivers[d.port][d.bit]; o; o = o->next)
+    if (d.chipModule && o->chipModule) {
+      fprintf(stderr, "ondravel: %s is taken by both %s and %s\n", PinName(d.port, d.bit).c_str(), o->name, d.name);
+      abort();
+    }
+  d.next = drivers[d.port][d.bit];
+  drivers[d.port][d.bit] = &d;
+  d.attached = true;
+}
+
+void Unlink(PinDriver &d) {
+  if (!d.attached) return;
+  for (PinDriver **p = &drivers[d.port][d.bit]; *p; p = &(*p)->next)
+    if (*p == &d) {
+      *p = d.next;
+      break;
+    }
+  d.attached = false;
+  d.next = nullptr;
+  d.state = PIN_FLOAT;
+  Resolve(d.port, d.bit);
+}
+
+// At a reset every module of the chip lets go of its pins, and the port
+// registers are back at their reset values: the watchers hear what changed.
+void PortsReset() {
+  for (int p = 0; p < PORT_COUNT; p++) {
+    SfrAttach(kPorts, kRegs[p].tris, nullptr, Changed);
+    SfrAttach(kPorts, kRegs[p].port, PortRead, PortWritten);
+    SfrAttach(kPorts, kRegs[p].lat, nullptr, Changed);
+    SfrAttach(kPorts, kRegs[p].odc, nullptr, Changed);
+    for (int bit = 0; bit < 16; bit++)
+      for (PinDriver *d = drivers[p][bit], *next; d; d = next) {
+        next = d->next;
+        if (d->chipModule) Unlink(*d);
+      }
+  }
+  SfrAttach(kPorts, kCNPUE, nullptr, Changed);
+  SfrAttach(kPorts, kCNEN, nullptr, Changed);
+  for (int p = 0; p < PORT_COUNT; p++) {
+    uint32_t now = Levels(p), changed = now ^ last[p];
+    last[p] = now;
+    Tell(p, changed, now);
+  }
+}
+
+}  // namespace
+
+PinDriver::~PinDriver() { Unlink(*this); }
+
+void PinDrive(PinDriver &d, int level) {
+  Attach(d);
+  d.state = level < 0 ? PIN_FLOAT : level ? 1 : 0;
+  Resolve(d.port, d.bit);
+  Settle();
+}
+
+void PinDriveVolts(PinDriver &d, double volts) {
+  Attach(d);
+  d.state = 2;
+  d.volts = volts < 0 ? 0 : volts > PIN_VDD ? PIN_VDD : volts;
+  Resolve(d.port, d.bit);
+  Settle();
+}
+
+void PinDetach(PinDriver &d) {
+  Unlink(d);
   Settle();
 }
 
 int PinLevel(int port, int bit) { return (int)(Levels(port) >> bit & 1); }
+
+double PinVoltage(int port, int bit) {
+  uint32_t m = 1u << bit;
+  PortOutput o = Output(port);
+  if (!(kPins[port] & m) || (o.low & m)) return 0.0;
+  if (driven[port] & m) return drivenVolts[port][bit];
+  return (o.high | o.weakHigh) & m ? PIN_VDD : 0.0;
+}
+
+std::string PinName(int port, int bit) { return std::string("R") + (char)('B' + port) + std::to_string(bit); }
+
+void PinWatch(PinWatchFn fn, void *ctx) {
+  for (int i = 0; i < watcherCount; i++)
+    if (watchers[i].fn == fn && watchers[i].ctx == ctx) return;
+  if (watcherCount == kMaxWatchers) {
+    fprintf(stderr, "ondravel: too many pin watchers\n");
+    abort();
+  }
+  watchers[watcherCount++] = {fn, ctx};
+}
+
+void PinUnwatch(PinWatchFn fn, void *ctx) {
+  for (int i = 0; i < watcherCount; i++)
+    if (watchers[i].fn == fn && watchers[i].ctx == ctx) {
+      watchers[i] = watchers[--watcherCount];
+      return;
+    }
+}

@@ -1,14 +1,54 @@
-// I/O ports B to G and change notice. A pin's level is what the chip drives
-// (TRIS bit clear: LAT, or released when open-drain and high), else what a
-// device outside drives, else its pull-up (CNPUE) or low. Devices on the
-// board connect here by port and bit, never into the firmware. A change sets
-// the change-notice flag (enabled CN pins) and the INT0..INT4 flags (RD0,
+// I/O ports B to G and the lines on their pins. Each pin is one line that
+// several parties may drive: the port itself (TRIS bit clear: LAT; open
+// drain and high: released), any number of drivers outside the chip (a
+// device, a wire, a switch on the board), and at most one module of the
+// chip that takes the pin from its port (OC2's sound output, I2C1's lines).
+// The lowest voltage driven wins (wired-AND, as open-drain lines such as
+// I2C need; a fight between push-pull outputs goes to the low side).
+// Undriven, a pin is high when pulled up (CNPUE) or released by an open-drain
+// output, else low. Devices connect here by port and bit, never into the
+// firmware. A change of level tells every watcher, and sets the
+// change-notice flag (enabled CN pins) and the INT0..INT4 flags (RD0,
 // RD8..RD11, on the edge INTCON selects).
 #pragma once
 #include <cstdint>
+#include <string>
 
 enum PortId { PORT_B, PORT_C, PORT_D, PORT_E, PORT_F, PORT_G, PORT_COUNT };
 
-void PortsReset(void);
-void PinDrive(int port, int bit, int level);   // a device drives the pin: 0 or 1; -1 lets it go
-int PinLevel(int port, int bit);               // the level on the pin
+#define PIN_VDD 3.3          // the supply, volts: a line driven high sits here
+#define PIN_THRESHOLD 1.65   // a voltage at or above reads as 1
+#define PIN_FLOAT (-1)       // PinDrive: stop driving
+
+// One party's hold on one pin. Attached by its first drive; detached by
+// PinDetach or when it goes out of scope. A chip module's driver owns the
+// pin while attached, floating or not: the port's latch no longer reaches it.
+struct PinDriver {
+  const char *name;          // who drives: for wiring faults and traces
+  int port, bit;
+  bool chipModule;
+  // the line's own
+  int state = PIN_FLOAT;     // PIN_FLOAT, 0, 1, or 2 for a voltage
+  double volts = 0;
+  bool attached = false;
+  PinDriver *next = nullptr;
+
+  PinDriver(const char *who, int p, int b, bool module = false) : name(who), port(p), bit(b), chipModule(module) {}
+  PinDriver(const PinDriver &) = delete;   // one hold, one object
+  PinDriver &operator=(const PinDriver &) = delete;
+  ~PinDriver();
+};
+
+void PinDrive(PinDriver &d, int level);          // 0 or 1, or PIN_FLOAT
+void PinDriveVolts(PinDriver &d, double volts);  // an analog source (clamped to 0..PIN_VDD)
+void PinDetach(PinDriver &d);
+
+int PinLevel(int port, int bit);                 // the level on the line
+double PinVoltage(int port, int bit);            // what the ADC would measure
+std::string PinName(int port, int bit);          // "RD6"
+
+// Called on the firmware thread for every change of level on any pin, at the
+// board's time of the change (BoardNow), resets of the chip included.
+using PinWatchFn = void (*)(void *ctx, int port, int bit, int level);
+void PinWatch(PinWatchFn fn, void *ctx);         // once per fn and ctx
+void PinUnwatch(PinWatchFn fn, void *ctx);

@@ -1,10 +1,7 @@
-// The register table, the data RAM and the byte bus that PEEK and POKE use.
+// The register table, built from the chip's list before main.
 #include "RegisterBus.h"
 #include <cstdio>
 #include <cstdlib>
-#include "Board.h"
-
-alignas(8) uint8_t DataRAM[RAM_SIZE];
 
 namespace {
 
@@ -12,6 +9,8 @@ struct Register {
   uint32_t addr;
   uint32_t reset;
   uint32_t value;
+  const char *name;
+  const Peripheral *owner;
   SfrReadHook read;
   SfrWriteHook write;
 };
@@ -27,12 +26,12 @@ struct Table {
   uint16_t slot[kSlots];   // (addr - SFR_BASE) >> 4 -> index + 1, 0 for none
   int n = 0;
   Table() : regs{}, slot{} {
-#define OV_SFR_ROW(name, addr, reset) Add(addr, reset);
+#define OV_SFR_ROW(name, addr, reset) Add(#name, addr, reset);
     OV_SFR_LIST(OV_SFR_ROW)
 #undef OV_SFR_ROW
   }
-  void Add(uint32_t addr, uint32_t reset) {
-    regs[n++] = {addr, reset, reset, nullptr, nullptr};
+  void Add(const char *name, uint32_t addr, uint32_t reset) {
+    regs[n++] = {addr, reset, reset, name, nullptr, nullptr, nullptr};
     slot[(addr - SFR_BASE) >> 4] = (uint16_t)n;
   }
 };
@@ -68,8 +67,13 @@ void Write(Register &r, uint32_t form, uint32_t v) {
 
 }  // namespace
 
-void SfrAttach(uint32_t addr, SfrReadHook read, SfrWriteHook write) {
+void SfrAttach(const Peripheral &owner, uint32_t addr, SfrReadHook read, SfrWriteHook write) {
   Register &r = Must(addr);
+  if (r.owner && r.owner != &owner) {
+    fprintf(stderr, "ondravel: %s has two owners: %s and %s\n", r.name, r.owner->name, owner.name);
+    abort();
+  }
+  r.owner = &owner;
   r.read = read;
   r.write = write;
 }
@@ -96,41 +100,20 @@ void SfrWrite(uint32_t addr, uint32_t value) {
   Write(*r, addr - r->addr, value);
 }
 
-// ---- the byte bus ---------------------------------------------------------------------
-static uint8_t *RamByte(uint32_t addr) {
-  if ((addr >= 0x80000000u && addr < 0x80000000u + RAM_SIZE) ||
-      (addr >= 0xA0000000u && addr < 0xA0000000u + RAM_SIZE))
-    return &DataRAM[addr & (RAM_SIZE - 1)];
-  return nullptr;
+bool SfrRead8(uint32_t addr, uint8_t *value) {
+  if (addr < SFR_BASE || addr >= SFR_END) return false;
+  *value = (uint8_t)(SfrRead(addr & ~3u) >> ((addr & 3) * 8));
+  return true;
 }
 
-bool BusRead8(uint32_t addr, uint8_t *value) {
-  if (uint8_t *p = RamByte(addr)) {
-    *value = *p;
-    return true;
-  }
-  if (addr >= SFR_BASE && addr < SFR_END) {
-    uint32_t word = addr & ~3u;
-    *value = (uint8_t)(SfrRead(word) >> ((addr & 3) * 8));
-    return true;
-  }
-  return false;
-}
-
-bool BusWrite8(uint32_t addr, uint8_t value) {
-  if (uint8_t *p = RamByte(addr)) {
-    *p = value;
-    return true;
-  }
-  if (addr >= SFR_BASE && addr < SFR_END) {
-    Register *r = Find(addr);
-    if (!r) return true;   // unimplemented: writes are ignored
-    uint32_t form = (addr - r->addr) & ~3u;
-    int shift = (int)(addr & 3) * 8;
-    uint32_t lane = (uint32_t)value << shift;
-    if (form == 0) lane = (r->value & ~(0xFFu << shift)) | lane;
-    Write(*r, form, lane);
-    return true;
-  }
-  return false;
+bool SfrWrite8(uint32_t addr, uint8_t value) {
+  if (addr < SFR_BASE || addr >= SFR_END) return false;
+  Register *r = Find(addr);
+  if (!r) return true;   // unimplemented: writes are ignored
+  uint32_t form = (addr - r->addr) & ~3u;
+  int shift = (int)(addr & 3) * 8;
+  uint32_t lane = (uint32_t)value << shift;
+  if (form == 0) lane = (r->value & ~(0xFFu << shift)) | lane;
+  Write(*r, form, lane);
+  return true;
 }

@@ -1,11 +1,18 @@
-// Writes to OSCCON and RSWRST count only while the system is unlocked:
-// SYSKEY = 0xAA996655 then 0x556699AA unlocks, any other write locks again.
-#include "System.h"
+// System control: the oscillator's bus divider behind the SYSKEY lock and
+// the software reset through RSWRST. Writes to OSCCON and RSWRST count only
+// while the system is unlocked: SYSKEY = 0xAA996655 then 0x556699AA
+// unlocks, any other write locks again. (RCON, the reset cause, is the
+// board's: it sets it at each power-up and reset.)
 #include "BoardInternal.h"
-#include "Chip.h"
+#include "Hal.h"
 #include "RegisterBus.h"
 
 namespace {
+
+void SystemReset();
+const Peripheral kSystem{"system control", SystemReset, nullptr};
+[[maybe_unused]] const bool registered = PeripheralRegister(kSystem);
+
 int keyStep;     // 0 locked, 1 first key seen, 2 unlocked
 
 void SyskeyWritten(uint32_t addr, uint32_t value, uint32_t) {
@@ -31,15 +38,15 @@ uint32_t RswrstRead(uint32_t, uint32_t stored) {
   }
   return stored;
 }
-}  // namespace
 
-void SystemReset(uint32_t rcon) {
+void SystemReset() {
   keyStep = 0;
-  SfrAttach(SYSKEY.addr, nullptr, SyskeyWritten);
-  SfrAttach(OSCCON.addr, nullptr, OscconWritten);
-  SfrAttach(RSWRST.addr, RswrstRead, RswrstWritten);
-  SfrStore(RCON.addr, rcon);
+  SfrAttach(kSystem, SYSKEY.addr, nullptr, SyskeyWritten);
+  SfrAttach(kSystem, OSCCON.addr, nullptr, OscconWritten);
+  SfrAttach(kSystem, RSWRST.addr, RswrstRead, RswrstWritten);
 }
+
+}  // namespace
 
 void SoftReset(void) {
   SYSKEY = 0;

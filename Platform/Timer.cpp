@@ -9,6 +9,10 @@
 
 namespace {
 
+void TimersReset();
+const Peripheral kTimers{"timers", TimersReset, nullptr};
+[[maybe_unused]] const bool registered = PeripheralRegister(kTimers);
+
 struct TimerModel {
   int n;
   uint32_t con, tmr, pr;
@@ -16,15 +20,16 @@ struct TimerModel {
   bool running;
   uint64_t start;        // board time when TMR was 0
   uint64_t rate;
+  const Peripheral *serves;   // the model whose idle policy the matches follow
 };
 
 TimerModel timers[6] = {
     {},
-    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1},
-    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1},
-    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1},
-    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1},
-    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1},
+    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, nullptr},
+    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, nullptr},
+    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, nullptr},
+    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, nullptr},
+    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, nullptr},
 };
 
 TimerModel *ByAddr(uint32_t addr) {
@@ -59,7 +64,7 @@ void Match(void *ctx);
 void ScheduleMatch(TimerModel &t, uint64_t from) {
   uint64_t pr = SfrStored(t.pr) & 0xFFFF;
   uint64_t ticks = from <= pr ? pr + 1 : 0x10000ull + pr + 1;
-  ClockSchedule(Match, &t, t.start + ticks * t.rate);
+  ClockSchedule(Match, &t, t.start + ticks * t.rate, t.serves);
 }
 
 void Match(void *ctx) {
@@ -112,18 +117,18 @@ void PrWritten(uint32_t addr, uint32_t value, uint32_t) {
   ScheduleMatch(t, raw);
 }
 
-}  // namespace
-
-void TimersReset(void) {
+void TimersReset() {
   for (int i = 1; i <= 5; i++) {
     TimerModel &t = timers[i];
     t.running = false;
     t.rate = 1;
     ClockCancel(Match, &t);
-    SfrAttach(t.con, nullptr, ConWritten);
-    SfrAttach(t.tmr, TmrRead, TmrWritten);
-    SfrAttach(t.pr, nullptr, PrWritten);
+    SfrAttach(kTimers, t.con, nullptr, ConWritten);
+    SfrAttach(kTimers, t.tmr, TmrRead, TmrWritten);
+    SfrAttach(kTimers, t.pr, nullptr, PrWritten);
   }
 }
 
-void *TimerEventContext(int n) { return &timers[n]; }
+}  // namespace
+
+void TimerServes(int n, const Peripheral *model) { timers[n].serves = model; }

@@ -4,7 +4,9 @@
 // flag is set. PRx is compared continuously: a new value ahead of the count
 // ends the running period, one behind it waits for the count to wrap.
 #pragma once
-#include <cstdint>
+#include "Peripheral.h"
 
-void TimersReset(void);
-void *TimerEventContext(int n);   // what timer n's events are scheduled with
+// The firmware runs `model`'s service from timer n's interrupt: the timer's
+// matches are deferrable for that model (its idle policy decides whether an
+// idle sleep wakes for them).
+void TimerServes(int n, const Peripheral *model);

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include "BoardInternal.h"
-#include "Chip.h"
 #include "Clock.h"
 #include "RegisterBus.h"
+#include "Timer.h"
 
 volatile int USBDeviceState;
 volatile uint8_t cdc_trf_state;
@@ -94,9 +94,20 @@ void Enumerate() {
   }
 }
 
-}  // namespace
+bool HostAttached() { return g_board_options.usb != nullptr; }
 
-void UsbDeviceReset(void) {
+// Sending, enumerating or just sent: the 20 us service tick matters now.
+bool Busy() {
+  if (cdc_trf_state != CDC_TX_READY) return true;
+  if (started && USBDeviceState != CONFIGURED_STATE && HostAttached()) return true;   // enumerating
+  return lastPutAt + kBusyAfterPut > g_board_now;
+}
+
+void Reset();
+const Peripheral kUsbDevice{"USB device", Reset, Busy};
+[[maybe_unused]] const bool registered = PeripheralRegister(kUsbDevice);
+
+void Reset() {
   started = false;
   rejected = false;
   endpointsOpen = false;
@@ -107,26 +118,24 @@ void UsbDeviceReset(void) {
   lastPutAt = 0;
   USBDeviceState = DETACHED_STATE;
   cdc_trf_state = CDC_TX_READY;
-  if (UsbHostAttached()) SfrSetBits(U1OTGSTAT.addr, U1OTGSTAT_VBUSVD);
+  if (HostAttached()) SfrSetBits(U1OTGSTAT.addr, U1OTGSTAT_VBUSVD);
+  // The firmware runs the stack from Timer 1's 20 us tick. While nothing
+  // moves, that tick can run late: what it would find waiting wakes the
+  // board itself (input from the host), so an idle sleep need not wake for it.
+  TimerServes(1, &kUsbDevice);
 }
 
-bool UsbHostAttached(void) { return g_board_options.usb != nullptr; }
-
-bool UsbBusy(void) {
-  if (cdc_trf_state != CDC_TX_READY) return true;
-  if (started && USBDeviceState != CONFIGURED_STATE && UsbHostAttached()) return true;   // enumerating
-  return lastPutAt + kBusyAfterPut > g_board_now;
-}
+}  // namespace
 
 void USBDeviceInit(void) {
-  UsbDeviceReset();
+  Reset();
   started = true;
   attachedAt = g_board_now;
   SfrSetBits(U1PWRC.addr, U1PWRC_USBPWR);
 }
 
 void USBDeviceTasks(void) {
-  if (!started || !UsbHostAttached()) return;
+  if (!started || !HostAttached()) return;
   if (USBDeviceState != CONFIGURED_STATE) {
     Enumerate();
     return;

@@ -1,5 +1,7 @@
 // The board header: pin assignments and the declarations shared between the
-// console, the screen, the tick, the file layer and the interpreter.
+// console, the screen, the tick, the file layer and the interpreter. The
+// pins, serial ports, I2C and program interrupts have headers of their own
+// (OVBasic/External.h, Serial/serial.h, OVBasic/I2C.h, OVBasic/Misc.h).
 #pragma once
 #include "OVBasic/OVBasic.h"
 
@@ -18,7 +20,6 @@ extern volatile int InpQueueHead, InpQueueTail;
 extern volatile int OVAbort;
 extern int FileXfr;
 extern volatile char PrintSignonToUSB;
-extern int SerialConsole;
 extern const char SignOn[];
 
 int OVInkey(void);
@@ -54,53 +55,8 @@ void initKeyboard(void);
 // ---- the 1 ms tick and clock (Timers/) ---------------------------------------------------
 extern volatile unsigned int mSecTimer, TickTimer, PauseTimer, IntPauseTimer, SecondsTimer;
 extern volatile int second, minute, hour, day, month, year;
-extern volatile int SDActivityLED, SDCardRemoved, SoundPlay;
-extern volatile unsigned int I2C_Timer;
-extern volatile int INT1Count, INT2Count, INT3Count, INT4Count;
-extern volatile int INT1Value, INT2Value, INT3Value, INT4Value;
+extern volatile int SDActivityLED, SDCardRemoved;
 void initTimers(void);
-
-// ---- external I/O, serial, I2C (armed by later work; the poll reads them) -------------
-#define NBRPINS 20
-extern int ExtCurrentConfig[NBRPINS + 1];
-void initExtIO(void);
-int ExtCfg(int pin, int cfg);
-int ExtSet(int pin, int val);
-int ExtInp(int pin, int *val);
-void ClearExternalIO(void);
-int SerialRxStatus(int comnbr);
-int SerialGetchar(int comnbr);
-void SerialPutchar(int comnbr, char c);
-extern char *com1_interrupt, *com2_interrupt;
-extern int com1_ilevel, com2_ilevel;
-extern volatile unsigned int I2C_Status;
-extern char *I2C_IntLine, *I2C_Slave_Receive_IntLine, *I2C_Slave_Send_IntLine;
-#define I2C_ST_DONE           0x80
-#define I2C_ST_MASTER_INT     0x100
-#define I2C_ST_SLAVE_SEND_INT 0x80000
-#define I2C_ST_SLAVE_RCV_INT  0x100000
-
-// ---- program interrupts -----------------------------------------------------------------
-struct s_inttbl {
-  int last;
-  char *intp;
-  unsigned int lohi;
-};
-extern s_inttbl inttbl[NBRPINS + 1];
-// Bit i is set while inttbl[i] (a pin, 1..20) has a routine: whoever arms or
-// disarms a pin's interrupt keeps it right, so the poll after every
-// statement looks only at armed pins.
-extern unsigned int IntPinMask;
-// Whether any source of a program interrupt is armed or pending at all: the
-// poll after every statement starts (and, mostly, ends) here.
-inline bool InterruptArmed(void) {
-  // one test of all of them together: the answer is nearly always no
-  uintptr_t any = (I2C_Status & (I2C_ST_MASTER_INT | I2C_ST_SLAVE_RCV_INT | I2C_ST_SLAVE_SEND_INT)) |
-                  (IntPinMask & ~1u) | (uintptr_t)com1_interrupt | (uintptr_t)com2_interrupt |
-                  (uintptr_t)inttbl[0].intp;
-  return any != 0;
-}
-int check_interrupt(void);
 
 // ---- file layer (OVBasic/Files.cpp) --------------------------------------------------------
 #define MAXOPENFILES 10

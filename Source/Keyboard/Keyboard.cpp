@@ -3,7 +3,7 @@
 // complete scan code (set 2) becomes a character in the console input queue.
 // Nothing is ever sent to the keyboard.
 #include "Ondravel.h"
-#include "Board.h"
+#include "Hal.h"
 #include "Chip.h"
 
 #define PS2_CLOCK (1u << 6)    // RD6, CN15

@@ -1,11 +1,13 @@
 // The console character stream: one input ring fed by USB and the keyboard,
 // the readers, the output fan-out to screen, serial console and USB, and the
 // USB side that T1Interrupt runs every 20 microseconds.
+// Module: Main.
 #include "Console.h"
 #include <cstring>
-#include "Board.h"
+#include "Hal.h"
 #include "Chip.h"
 #include "Ondravel.h"
+#include "Serial/serial.h"
 #include "UsbCdc.h"
 
 volatile unsigned char InpQueue[INP_QUEUE_SIZE];
@@ -13,7 +15,6 @@ volatile int InpQueueHead, InpQueueTail;
 volatile int OVAbort;
 int FileXfr;
 volatile char PrintSignonToUSB;
-int SerialConsole;
 const char SignOn[] = "\rOndravel BASIC Version " VERSION "\r\nCopyright 2026 Tindale Labs\r\n";
 static_assert(sizeof SignOn - 1 < USB_TX_SIZE, "the banner is sent in one transmit buffer");
 

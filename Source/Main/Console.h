@@ -2,6 +2,7 @@
 // transmit double buffer shared by USBPutchar and the USB service in
 // T1Interrupt, and the settle flag that start-up raises while it discards
 // input before the prompt loop exists.
+// Module: Main.
 #pragma once
 
 #define USB_RX_SIZE 128

@@ -3,12 +3,12 @@
 // tick and the pins; one second of settling with input discarded; then the
 // banner, or the report of the exception that caused the reset.
 #include <cstdio>
-#include "Board.h"
+#include "Hal.h"
 #include "Chip.h"
 #include "Console.h"
-#include "Interrupts.h"
 #include "Ondravel.h"
-#include "System.h"
+#include "OVBasic/External.h"
+#include "OVBasic/Misc.h"
 #include "UsbCdc.h"
 
 // Kept out of the start-up's clearing, so the report survives the reset.

@@ -1,5 +1,6 @@
 // Splitting a statement's argument text into items, delimiters standing as
 // items of their own, and the small scanners every handler shares.
+// Module: OVBasic.
 #include <cctype>
 #include <cstring>
 #include "OVBasic.h"

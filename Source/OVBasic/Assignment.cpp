@@ -1,5 +1,6 @@
 // LET, written or implied: the statement loop sends every statement that
 // does not start with a command token here.
+// Module: commands.
 #include "MemoOperand.h"
 
 // An assignment met in program text: where its value starts, and while the

@@ -1,5 +1,6 @@
 // The small console keywords: INKEY$, POS, TAB( and COPYRIGHT.
-#include "Board.h"
+// Module: Misc.
+#include "Hal.h"
 #include "Ondravel.h"
 
 // INKEY$: one waiting character, or the empty string. Finding nothing is a

@@ -2,6 +2,7 @@
 // screen. Command mode moves and deletes (with an optional repeat count),
 // insert mode types into the line; Enter feeds the text back as if typed.
 // The text is inpbuf, the editing position the console column OVCharPos.
+// Module: commands.
 #include <cstring>
 #include "Ondravel.h"
 

@@ -2,6 +2,7 @@
 // Operands and results travel through the farg/sarg/fret/sret registers;
 // string results live in temporary strings that are all freed after each
 // statement.
+// Module: OVBasic.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -69,8 +70,10 @@ static long strtol32(const char *s, char **end, int base) {
 
 // A number literal, ending before the next token or control byte. Plain
 // decimals with few digits are computed exactly as strtod would round them
-// (both operands of the division are exact doubles); anything else goes to
-// strtod itself.
+// (both operands of the division are exact doubles, so one rounding gives
+// strtod's double); anything else goes to strtod itself.
+static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                               1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
 char *GetNumberLiteral(char *p, float *fa) {
   char *q = p;
   unsigned long long mant = 0;
@@ -94,9 +97,8 @@ char *GetNumberLiteral(char *p, float *fa) {
       break;
     }
   }
-  if (fast && digits > 0) {
-    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                   1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+  // leading zeros of a fraction add no value but still count in frac
+  if (fast && digits > 0 && frac < (int)(sizeof pow10 / sizeof pow10[0])) {
     double d = (double)mant;
     if (frac) d /= pow10[frac];
     *fa = (float)d;
@@ -111,6 +113,9 @@ char *GetNumberLiteral(char *p, float *fa) {
   lit[n] = 0;
   char *end;
   *fa = (float)strtod(lit, &end);
+  // No digits for the C library (a lone dot, ".E5"): the number the
+  // tokeniser copied is 0, and all of it is read.
+  if (end == lit) return p + (NumberRunEnd(p) - p);
   return p + (end - lit);
 }
 

@@ -2,6 +2,7 @@
 // that a program cannot tell which of the two read an expression: calling
 // a function, making a string literal, stepping over an infix operator,
 // reading a number literal.
+// Module: OVBasic.
 #pragma once
 #include <cstring>
 #include "OVBasic.h"

@@ -1,18 +1,20 @@
-// The external pins, serial ports and I2C as the rest of the firmware sees
-// them. Until the pins, ports and bus are built, every pin reads as not
-// configured and every port as closed; the program-interrupt poll still reads
-// these through the same names.
-#include "Ondravel.h"
+// The external pins. Until the pins are built (SETPIN and PIN answer that
+// they are not implemented yet), every pin stays not configured and reads
+// as nothing; ClearExternalIO already releases the serial ports and the I2C
+// bus through their own modules and switches every program interrupt off.
+#include "External.h"
+#include "I2C.h"
+#include "Misc.h"
+#include "OVBasic.h"
+#include "Serial/serial.h"
 
 int ExtCurrentConfig[NBRPINS + 1];
-char *com1_interrupt, *com2_interrupt;
-int com1_ilevel, com2_ilevel;
-volatile unsigned int I2C_Status;
-char *I2C_IntLine, *I2C_Slave_Receive_IntLine, *I2C_Slave_Send_IntLine;
+volatile int INT1Count, INT2Count, INT3Count, INT4Count;
+volatile int INT1Value, INT2Value, INT3Value, INT4Value;
 
 void initExtIO(void) {
-  for (int i = 1; i <= NBRPINS; i++) ExtCurrentConfig[i] = 0;
-  ExtCurrentConfig[0] = 2;
+  for (int i = 1; i <= NBRPINS; i++) ExtCurrentConfig[i] = EXT_NOT_CONFIG;
+  ExtCurrentConfig[0] = EXT_DIG_IN;
   ClearExternalIO();   // after a reset nothing is armed, as the start-up code leaves it
 }
 
@@ -34,24 +36,11 @@ int ExtInp(int pin, int *val) {
 }
 
 void ClearExternalIO(void) {
+  i2c_disable();
+  i2c_slave_disable();
+  if (SerialConsole != 1) SerialClose(1);
+  if (SerialConsole != 2) SerialClose(2);
   for (int i = 0; i <= NBRPINS; i++) inttbl[i].intp = nullptr;
   IntPinMask = 0;
   InterruptReturn = nullptr;
-  com1_interrupt = com2_interrupt = nullptr;
-  I2C_Status = 0;
-}
-
-int SerialRxStatus(int comnbr) {
-  (void)comnbr;
-  return 0;
-}
-
-int SerialGetchar(int comnbr) {
-  (void)comnbr;
-  return -1;
-}
-
-void SerialPutchar(int comnbr, char c) {
-  (void)comnbr;
-  (void)c;
 }

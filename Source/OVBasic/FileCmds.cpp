@@ -2,6 +2,7 @@
 // their contents: FILES, KILL, NAME ... AS, MKDIR, RMDIR, CHDIR and CWD$.
 // File-system failures pass through the file layer's filter, so under
 // OPTION ERROR CONTINUE they only set OV.ERRNO.
+// Module: Files.
 #include <cstdio>
 #include <cstring>
 #include "Ondravel.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include "Ondravel.h"
 #include "SDCard/SDCard.h"
+#include "Serial/serial.h"
 
 void *OVFilePtr[MAXOPENFILES];
 int OVerrno;
@@ -58,8 +59,6 @@ int ErrorCheck(void) {
   if (code >= 1 && code <= 33) return ErrorThrow(ErrorMap[code]);
   return code;
 }
-
-const char *StartupFileName(void) { return FSHasStartupFile() ? STARTUP_FILE_NAME : "AUTORUN.BAS"; }
 
 // The stamp for files written from now on, once the clock has been set.
 static void SetClock(void) {

@@ -2,10 +2,11 @@
 // data RAM, so an allocation that does not fit fails exactly where it would
 // on the board. First fit over address-ordered blocks; neighbouring free
 // blocks are merged as the search passes them.
+// Module: OVBasic.
 #include <cstdint>
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
+#include "Hal.h"
 
 namespace {
 struct Block {

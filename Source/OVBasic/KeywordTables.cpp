@@ -2,6 +2,7 @@
 // the lookups by name. The firmware's case-insensitive comparisons fold
 // through one table so that the accented capitals of the keyboard's code
 // page compare equal to their small letters.
+// Module: OVBasic.
 #include "OVBasic.h"
 
 #define OV_ROW(id, name, type, prec, fn, first) {name, type, prec, fn},

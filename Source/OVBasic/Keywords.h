@@ -4,6 +4,7 @@
 // The tables, the T_/C_ index constants and the handler declarations are all
 // generated from these lists so they cannot drift apart.
 // X(id, keyword, type flags, precedence, handler, first row of that handler)
+// Module: OVBasic.
 #pragma once
 
 #define OV_TOKEN_TABLE(X) \

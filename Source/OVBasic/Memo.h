@@ -2,6 +2,7 @@
 // the variable table) once, kept by where they were found so the next
 // reading can skip the work. The Memo* files hold every memo; this header
 // holds the one rule they all obey.
+// Module: OVBasic.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -65,7 +66,7 @@ inline bool Knows(const MemoTag &t, const char *at, Depends d) { return t.at == 
 
 // Program memory and the typed line: the only text a memo is kept for.
 inline bool InProgramText(const char *p) {
-  return (p >= pmemory && p < pmemory + PROG_SIZE) || (p >= tknbuf && p < tknbuf + STRINGSIZE);
+  return (p >= pmemory && p < pmemory + PROG_SIZE) || (p >= tknbuf && p < tknbuf + TKNBUF_SIZE);
 }
 
 // Slots by place in program memory: text closer together than a table's

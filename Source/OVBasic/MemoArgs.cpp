@@ -1,6 +1,7 @@
 // Split statements and function arguments remembered by the place of their
 // text (MemoArgs.h): what they split into depends on the text alone
 // (ON_PROGRAM).
+// Module: commands.
 #include <cstdint>
 #include <cstring>
 #include "MemoArgs.h"

@@ -5,6 +5,7 @@
 // evaluating the copy (no space that kept two parts of a name or number
 // apart was taken out): the evaluator's own memos of names and numbers work
 // on program text only.
+// Module: commands.
 #pragma once
 #include "Memo.h"
 

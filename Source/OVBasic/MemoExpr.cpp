@@ -1,4 +1,5 @@
 // Remembered expressions (MemoExpr.h).
+// Module: OVBasic.
 #include <cstring>
 #include "MemoExpr.h"
 #include "MemoOperand.h"

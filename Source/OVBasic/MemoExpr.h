@@ -5,6 +5,7 @@
 // expression ran from the text or from its sequence. Names of scalars and of
 // one-dimensional numeric arrays, number and string literals, brackets,
 // unary minus and NOT, functions and the infix operators qualify.
+// Module: OVBasic.
 #pragma once
 #include "Expression.h"
 #include "Memo.h"

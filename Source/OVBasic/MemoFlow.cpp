@@ -1,4 +1,5 @@
 // Line positions, jump targets and block searches remembered (MemoFlow.h).
+// Module: commands.
 #include "MemoFlow.h"
 
 ScanMemo ScanMemos[SCAN_MEMO_SIZE];

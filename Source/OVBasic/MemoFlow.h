@@ -3,6 +3,7 @@
 // is kept until the text changes. A block search from the typed line is not
 // kept (its buffer is rewritten with every line), and a failing search
 // raises its error every time, as it is never kept.
+// Module: commands.
 #pragma once
 #include <cstring>
 #include "Memo.h"

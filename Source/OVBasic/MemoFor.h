@@ -1,6 +1,7 @@
 // What the FOR stack keeps beside each loop so that the NEXT that closes
 // the innermost loop by naming its variable is known without reading the
 // name again: the statement loop steps that NEXT itself.
+// Module: commands.
 #pragma once
 #include "Memo.h"
 

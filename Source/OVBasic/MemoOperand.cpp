@@ -1,4 +1,5 @@
 // Operands remembered by place, short names by spelling (MemoOperand.h).
+// Module: OVBasic.
 #include <cstdint>
 #include <cstring>
 #include "Expression.h"

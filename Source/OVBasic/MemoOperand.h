@@ -7,6 +7,7 @@
 // split item) is kept by its spelling instead, when it is a short scalar
 // name. findvarref, GetLiteral and ArgumentsEnd read these before they
 // read the text.
+// Module: OVBasic.
 #pragma once
 #include "Memo.h"
 

@@ -1,4 +1,5 @@
 // Statements read once per place (MemoStatement.h).
+// Module: OVBasic.
 #include <cstring>
 #include "MemoStatement.h"
 

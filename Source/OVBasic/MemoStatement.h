@@ -1,6 +1,7 @@
 // Statements as the statement loop reads them from where it stands: the
 // line header it steps over, the handler, the arguments and the end. They
 // depend on the text alone (ON_PROGRAM), so each is read once per place.
+// Module: OVBasic.
 #pragma once
 #include "Memo.h"
 

@@ -1,8 +1,9 @@
 // PEEK and POKE: one byte of processor memory, unchecked, as on the board.
 // An address where nothing answers is the bus error it is on the chip: the
 // exception report and a software reset.
+// Modules: functions (PEEK) and commands (POKE).
 #include <cstdint>
-#include "Board.h"
+#include "Hal.h"
 #include "Ondravel.h"
 
 // PEEK(hi, lo)

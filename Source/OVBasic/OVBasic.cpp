@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
+#include "Misc.h"
+#include "Hal.h"
 #include "SDCard/SDCard.h"
 #include "Memo.h"
 #include "MemoFor.h"
 #include "MemoStatement.h"
 
 char inpbuf[STRINGSIZE];
-char tknbuf[STRINGSIZE];
+char tknbuf[TKNBUF_SIZE];
 char lastcmd[STRINGSIZE];
 char PromptString[49] = "\"> \"";
 char *pp, *cmdline, *nextstmt, *ContinuePoint, *InterruptReturn;
@@ -45,6 +46,7 @@ void error(const char *msg) {
   if (n > STRINGSIZE - 1) n = STRINGSIZE - 1;
   memcpy(inpbuf, line, n);
   inpbuf[n] = 0;
+  BoardCommandFailed(true);
   try {
     OVPrintString(line);
     ClearTempStringSpace();
@@ -131,13 +133,14 @@ void EnterLine(void) {
     return;
   }
   pp = tknbuf;
+  BoardCommandFailed(false);
   ExecuteProgram();
 }
 
 static void RunStartupFile(void) {
-  // AUTORUN.BAS, or the program named on the PC's command line in its place
+  // AUTORUN.BAS, or the program the card offers in its place
   char name[16];
-  snprintf(name, sizeof(name), "%s", StartupFileName());
+  snprintf(name, sizeof(name), "%s", FSStartupFileName());
   OptionErrorAbort = 0;
   int found;
   try {
@@ -186,7 +189,7 @@ static void PromptPass(void) {
 
 // A stop inside a line typed at the prompt leaves nothing to resume: that
 // line's buffer is about to be overwritten by the next one.
-static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + STRINGSIZE; }
+static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + TKNBUF_SIZE; }
 
 void OVBasicStart(void) {
   // What the C start-up code gives these at every reset: RAM cleared, so

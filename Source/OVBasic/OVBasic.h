@@ -55,7 +55,11 @@ inline bool IsCommandToken(unsigned char c) {
 #define STACK_DEPTH_LIMIT 60   // the 5844-byte stack budget, counted in nested evaluations
 
 extern char inpbuf[STRINGSIZE];
-extern char tknbuf[STRINGSIZE];
+// A line's tokenised form and the three zeros that end it. A numbered line
+// keeps the space after its number, so one byte more than a typed line: a
+// 255-character "10 REM ..." line fits.
+#define TKNBUF_SIZE (STRINGSIZE + 1)
+extern char tknbuf[TKNBUF_SIZE];
 extern char lastcmd[STRINGSIZE];
 extern char PromptString[49];
 extern char *pp, *cmdline, *nextstmt, *ContinuePoint, *InterruptReturn;
@@ -111,6 +115,16 @@ inline bool IsAlpha(char c) { return ovctype[(unsigned char)c] & CC_ALPHA; }
 inline bool IsDigit(char c) { return ovctype[(unsigned char)c] & CC_DIGIT; }
 inline bool IsNameChar(char c) { return ovctype[(unsigned char)c] & CC_NAME; }
 inline bool IsNameStart(char c) { return ovctype[(unsigned char)c] & CC_START; }
+// The end of the number the tokeniser copies from p: digits, dots, E or e,
+// and a sign directly after the E.
+inline const char *NumberRunEnd(const char *p) {
+  while (IsDigit(*p) || *p == '.' || *p == 'E' || *p == 'e') {
+    bool exp = *p == 'E' || *p == 'e';
+    p++;
+    if (exp && (*p == '+' || *p == '-')) p++;
+  }
+  return p;
+}
 
 // tokentbl's type flags by token byte (0 for a byte that is no token), so the
 // scanners test "a function token" or "an operator" with one lookup.

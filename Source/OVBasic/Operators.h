@@ -1,6 +1,7 @@
 // The arithmetic of the numeric operators that cannot fail (+ - *, the
 // comparisons and NOT), inline, so that their handlers, the evaluator and a
 // remembered expression compute with the very same code.
+// Module: OVBasic.
 #pragma once
 #include "OVBasic.h"
 

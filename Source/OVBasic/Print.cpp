@@ -1,5 +1,6 @@
 // PRINT and ?: numbers in the "% g" form, strings as they are, a comma as a
 // TAB, and a line end unless the list ends with a semicolon.
+// Module: commands.
 #include <cstdio>
 #include "Ondravel.h"
 

@@ -2,11 +2,13 @@
 // (RUN), storing and reading program files (SAVE, LOAD, MERGE, mergefile)
 // and cutting ranges of lines (DELETE). A program file is exactly what LIST
 // shows, one line per text line ended by CR LF.
+// Module: commands.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include "Ondravel.h"
-#include "Board.h"
+#include "External.h"
+#include "Hal.h"
 
 #define LAST_LINE 65001   // beyond the last line
 
@@ -52,14 +54,8 @@ char *llist(char *b, char *p) {
     if (c >= 0x80) {
       int idx = c - 0x80;
       if (cmdpos) {
-        if (idx == C_LET) {
-          // LET lists as nothing, and so do the spaces after it: the line
-          // then reads back into the same listing (the tokeniser drops the
-          // spaces after a line number), so SAVE and LOAD keep it as it was.
-          while ((!limit || p + 1 < limit) && p[1] == ' ') p++;
-        } else if (idx < CommandTableSize - 1) {
-          put(commandtbl[idx].name);
-        }
+        // LET lists as nothing; the spaces around it stay, as typed
+        if (idx != C_LET && idx < CommandTableSize - 1) put(commandtbl[idx].name);
         cmdpos = false;
       } else {
         if (idx < TokenTableSize - 1) put(tokentbl[idx].name);
@@ -97,7 +93,8 @@ void flist(int fnbr, int fromnbr, int tonbr) {
   int page = VRes <= 300 ? 17 : 35;
   int count = 0;
   char *p = findline(fromnbr, fromnbr == tonbr);
-  auto more = [&] { return p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr; };
+  auto another = [&] { return p < pmemory + psize && *p == 1; };
+  auto more = [&] { return another() && LineNumber(p) <= tonbr; };
   while (more()) {
     p = llist(b + 1, p);
     // A file must hold every character or it would not load back as it was.
@@ -106,7 +103,8 @@ void flist(int fnbr, int fromnbr, int tonbr) {
     OVfputs(b, fnbr);
     OVfputc('\r', fnbr);
     OVfputc('\n', fnbr);
-    if (fnbr == 0 && ++count >= page && more()) {
+    // a full page pauses unless the program (not the range) ends with it
+    if (fnbr == 0 && ++count >= page && another()) {
       PressAnyKey();
       count = 0;
     }

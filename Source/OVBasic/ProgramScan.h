@@ -3,6 +3,7 @@
 // bytes may be 0x00 or 0x01, so it is stepped as a unit), over spaces. The
 // control-flow searches (NEXT, LOOP, WEND, ELSE, ENDIF) and READ share it so
 // that what they find is what the statement loop would run.
+// Module: commands.
 #pragma once
 #include <cstring>
 #include "OVBasic.h"

@@ -1,4 +1,5 @@
 // The random generator behind RND, and RANDOMIZE, which seeds it.
+// Modules: functions (RND) and commands (RANDOMIZE).
 #include <cmath>
 #include "OVBasic.h"
 #include "Random.h"

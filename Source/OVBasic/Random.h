@@ -2,6 +2,7 @@
 // RND gives the same sequence after RANDOMIZE n here as on the board:
 // state = state * 1103515245 + 12345 (mod 2^32), value = state AND 2^31-1.
 // Named apart from the host's rand/srand, which differ.
+// Module: functions.
 #pragma once
 
 #define OV_RAND_MAX 0x7FFFFFFF

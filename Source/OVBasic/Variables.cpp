@@ -1,6 +1,7 @@
 // The variable table: every scalar and array, found or created by name.
 // Each entry also keeps a hash of its folded name so that the scan of up to
 // 250 entries compares names only where they can be equal.
+// Module: OVBasic.
 #include <cstdint>
 #include <cstring>
 #include "Memo.h"

@@ -185,6 +185,10 @@ void cmd_if(void) {
     if (argc > 2 && *argv[2] == TKN(C_IF)) argc = 3;
     else if (argc > 4 && *argv[4] == TKN(C_IF)) argc = 5;
     if (argc == 4 || (argc == 5 && *argv[3] != TKN(T_ELSE)) || argc > 5) error("Invalid syntax");
+    // Nothing between THEN and ELSE (the ELSE after THEN is tokenised as the
+    // ELSE statement): an empty THEN branch, the four-item form.
+    if (argc > 2 && (*argv[2] == TKN(T_ELSE) || (thentkn == TKN(T_THEN) && *argv[2] == TKN(C_ELSE))))
+      error("Invalid syntax");
 
     if (argc == 3 && !elseif && IsDigit(*argv[2]) && InProgramText(a->raw[0]) &&
         InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {

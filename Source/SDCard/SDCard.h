@@ -14,12 +14,3 @@ extern const int ErrorMap[34];                          // CE_ code -> BASIC err
 // "Invalid file or directory name" or "Cannot find file" after SDFileExists failed.
 int ErrorNotFound(void);
 
-// The program to load at power-up: a program given on the command line
-// (readable under a reserved name), otherwise the card's AUTORUN.BAS.
-const char *StartupFileName(void);
-
-// The serial ports' open and close (the ports themselves come later).
-void SerialOpen(char *spec, int as_console);
-void SerialClose(int comnbr);
-int SerialTxStatus(int comnbr);          // bytes waiting to be sent
-extern int com1_buf_size, com2_buf_size;

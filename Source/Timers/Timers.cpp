@@ -3,25 +3,18 @@
 // and the millisecond duties of the card LED, card detect, sound, the I2C
 // time-out and the pin measurements. Only increments, compares and single
 // register writes, and the calendar once a second.
-#include "Board.h"
+#include <initializer_list>
+#include "Hal.h"
 #include "Chip.h"
 #include "Ondravel.h"
+#include "OVBasic/External.h"
+#include "OVBasic/I2C.h"
+#include "OVBasic/Misc.h"
 
 volatile unsigned int mSecTimer, TickTimer, PauseTimer, IntPauseTimer, SecondsTimer;
 volatile int second, minute, hour, day = 1, month = 1, year = 2000;
-volatile int SDActivityLED, SDCardRemoved, SoundPlay;
-volatile unsigned int I2C_Timer;
-volatile int INT1Count, INT2Count, INT3Count, INT4Count;
-volatile int INT1Value, INT2Value, INT3Value, INT4Value;
+volatile int SDActivityLED, SDCardRemoved;
 
-extern volatile unsigned int I2C_State;   // the I2C master's state (I2C)
-
-#define I2C_ST_START_PENDING 0x2
-#define I2C_ST_TIMEOUT       0x20
-#define I2C1STAT_S           (1u << 3)
-#define I2C1CON_SEN          (1u << 0)
-#define EXT_FREQ_IN 3
-#define EXT_PER_IN  4
 
 static const unsigned char DaysInMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -109,10 +102,10 @@ void T4Interrupt(void) {
     }
   }
 
-  if ((I2C_Status & I2C_ST_START_PENDING) && !(I2C1STAT & I2C1STAT_S)) {
+  if ((I2C_Status & I2C_ST_START_PENDING) && !(I2C1STAT & I2CSTAT_S)) {
     I2C_Status = I2C_Status & ~I2C_ST_START_PENDING;
     I2C_State = 1;
-    I2C1CONSET = I2C1CON_SEN;
+    I2C1CONSET = I2CCON_SEN;
   }
 
   if (SDActivityLED) {

@@ -1,4 +1,5 @@
 // The frame buffer as a bottom-up 1-bit bitmap, black and white palette.
+// Module: Video.
 #include "Video/Bmp.h"
 #include "Video/Video.h"
 

@@ -1,5 +1,6 @@
 // The screen as a 1-bit Windows bitmap: the exact layout SAVEBMP writes,
 // shared with the PC program's screenshot so the two files are identical.
+// Module: Video.
 #pragma once
 #include <cstdint>
 

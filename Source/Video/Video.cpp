@@ -4,16 +4,8 @@
 // the buffer is and shows it from there.
 #include "Ondravel.h"
 #include "Video/Video.h"
-#include "Board.h"
+#include "Hal.h"
 #include "Chip.h"
-
-// SPI2CON: framed master, 32-bit words, frame sync taken from SS2, active high
-#define SPICON_FRMEN   (1u << 31)
-#define SPICON_FRMSYNC (1u << 30)
-#define SPICON_FRMPOL  (1u << 29)
-#define SPICON_ON      (1u << 15)
-#define SPICON_MODE32  (1u << 11)
-#define SPICON_MSTEN   (1u << 5)
 
 unsigned int *const VA = reinterpret_cast<unsigned int *>(DataRAM + RAM_VA_OFFSET);
 int HRes = 480, VRes = 432, vga = 1;
@@ -45,6 +37,7 @@ void initVideo(void) {
   }
   SPI2CON = 0;
   SPI2BRG = vga ? 1 : 4;              // 20 MHz or 8 MHz pixel clock
+  // framed master, 32-bit words, frame sync taken from SS2, active high
   SPI2CON = SPICON_FRMEN | SPICON_FRMSYNC | SPICON_FRMPOL | SPICON_ON | SPICON_MODE32 | SPICON_MSTEN;
   OC3RS = 0;
   OC3R = vga ? 300 : 374;             // the negative line sync pulse
@@ -115,10 +108,14 @@ static void plot64(long long x, long long y, char b) {
   plot((int)x, (int)y, b);
 }
 
-// A drawing with huge coordinates can run for a long time; the board still
-// gets its turns (its interrupts run on the chip too), so it can be switched off.
+// A drawing with huge coordinates can run for seconds; the board still
+// gets its turns (its interrupts run on the chip too), so it can be switched
+// off, and a Ctrl-C they bring in stops it.
 static inline void DrawingTurn(unsigned long long n) {
-  if ((n & 4095) == 0 && BoardDue) BoardService();
+  if ((n & 4095) == 0 && BoardDue) {
+    BoardService();
+    CheckAbort();
+  }
 }
 
 static void hline(long long x1, long long x2, long long y, char b) {

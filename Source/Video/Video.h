@@ -18,4 +18,3 @@ extern const int VS[4];
 extern int VC[4];
 extern unsigned int *VPtr;
 extern unsigned int zero[3];
-void T3Interrupt(void);   // the line interrupt (Timer 3 is not started off the board)

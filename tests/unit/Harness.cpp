@@ -1,5 +1,5 @@
 #include "Harness.h"
-#include "Board.h"
+#include "Hal.h"
 #include "UsbCdc.h"
 #include <cstring>
 #include <gtest/gtest.h>

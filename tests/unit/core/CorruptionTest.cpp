@@ -2,7 +2,6 @@
 // bytes found there may hang or crash the machine.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Board.h"
 #include "Harness.h"
 
 namespace {

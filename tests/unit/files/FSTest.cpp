@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include "FS.h"
+#include "Card.h"
 #include "FSNames.h"
 
 namespace {
@@ -191,10 +191,62 @@ TEST_F(FSTest, NothingOutsideTheFolderIsReachable) {
   EXPECT_EQ(FSerror(), CE_INVALID_FILENAME);
   EXPECT_NE(FSmkdir((char *)"..\\ESCAPE"), 0);
   EXPECT_EQ(access((outside + "/ESCAPE").c_str(), F_OK), -1);
-  // Links, pipes and names that are not upper-case 8.3 are not on the card.
-  WriteHost(root + "/lower.bas", "x");
+  // Links, pipes and names that are not 8.3 in any case are not on the card.
   WriteHost(root + "/LONGFILENAME.BAS", "x");
+  WriteHost(root + "/dot.", "x");
   EXPECT_TRUE(List("*.*").empty());
+}
+
+TEST_F(FSTest, HostNamesInAnyCaseAreOnTheCardUpperCased) {
+  WriteHost(root + "/guess.bas", "g");
+  WriteHost(root + "/MyGame.BAS", "m");
+  mkdir((root + "/games").c_str(), 0777);
+  mkdir((root + "/Empty").c_str(), 0777);
+  EXPECT_EQ(List("*.*"), (std::vector<std::string>{"EMPTY/", "GAMES/", "GUESS.BAS:1", "MYGAME.BAS:1"}));
+  EXPECT_EQ(Get("GUESS.BAS"), "g");
+  EXPECT_EQ(Get("guess.BAS"), "g");
+
+  // Written, renamed and deleted under the card name, in the host file it stands for.
+  Put("MYGAME.BAS", "new");
+  EXPECT_EQ(ReadHost(root + "/MyGame.BAS"), "new");
+  EXPECT_EQ(access((root + "/MYGAME.BAS").c_str(), F_OK), -1);
+  FSFILE *f = FSfopen("GUESS.BAS", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FSrename("MYGAME.BAS", f), -1);   // another spelling of a name is that name
+  EXPECT_EQ(FSerror(), CE_FILENAME_EXISTS);
+  EXPECT_EQ(FSrename("PLAY.BAS", f), 0);
+  FSfclose(f);
+  EXPECT_EQ(ReadHost(root + "/PLAY.BAS"), "g");
+  EXPECT_EQ(access((root + "/guess.bas").c_str(), F_OK), -1);
+  EXPECT_EQ(FSremove("MYGAME.BAS"), 0);
+  EXPECT_EQ(access((root + "/MyGame.BAS").c_str(), F_OK), -1);
+
+  // Directories too.
+  EXPECT_EQ(FSmkdir((char *)"GAMES"), -1);
+  ASSERT_EQ(FSchdir((char *)"GAMES"), 0);
+  char cwd[256];
+  EXPECT_STREQ(FSgetcwd(cwd, 256), "\\GAMES");
+  Put("HI.TXT", "hi");
+  EXPECT_EQ(ReadHost(root + "/games/HI.TXT"), "hi");
+  FSchdir((char *)"\\");
+  EXPECT_EQ(FSrmdir((char *)"EMPTY", 0), 0);
+  EXPECT_EQ(access((root + "/Empty").c_str(), F_OK), -1);
+}
+
+TEST_F(FSTest, OfTwoSpellingsOneIsShownAndTheOtherLeftAlone) {
+  WriteHost(root + "/twin.txt", "lower");
+  WriteHost(root + "/Twin.txt", "mixed");
+  EXPECT_EQ(List("TWIN.*"), (std::vector<std::string>{"TWIN.TXT:5"}));
+  EXPECT_EQ(Get("TWIN.TXT"), "mixed");   // the first in byte order
+  Put("TWIN.TXT", "written");
+  EXPECT_EQ(ReadHost(root + "/Twin.txt"), "written");
+  EXPECT_EQ(ReadHost(root + "/twin.txt"), "lower");
+  WriteHost(root + "/TWIN.TXT", "upper");   // the upper-case spelling comes first of all
+  EXPECT_EQ(Get("TWIN.TXT"), "upper");
+  EXPECT_EQ(FSremove("TWIN.TXT"), 0);
+  EXPECT_EQ(ReadHost(root + "/Twin.txt"), "written");
+  EXPECT_EQ(ReadHost(root + "/twin.txt"), "lower");
+  EXPECT_EQ(List("*.*"), (std::vector<std::string>{"TWIN.TXT:7"}));
 }
 
 TEST_F(FSTest, DirectoriesAndTheListing) {
@@ -279,6 +331,23 @@ TEST_F(FSTest, StartupFileUnderItsReservedName) {
   EXPECT_EQ(Get(STARTUP_FILE_NAME), "10 PRINT 1\n");
   EXPECT_EQ(FSfopen(STARTUP_FILE_NAME, "w"), nullptr);   // never written through the card
   EXPECT_EQ(List("*.*").size(), 0u);
+}
+
+TEST_F(FSTest, WithNoCardTheStartupFileIsReadOnceAndNothingElse) {
+  Put("A.TXT", "on the folder");
+  WriteHost(outside + "/prog.bas", "10 PRINT 1\n");
+  ASSERT_TRUE(FSAttachCard(root.c_str(), false, false));
+  ASSERT_TRUE(FSAttachStartupFile((outside + "/prog.bas").c_str()));
+  EXPECT_EQ(MDD_SDSPI_MediaDetect(), 1);
+  ASSERT_EQ(FSInit(), 1);
+  EXPECT_EQ(FSfopen("A.TXT", "r"), nullptr);   // the folder is not the card
+  EXPECT_EQ(FSfopen("NEW.TXT", "w"), nullptr);
+  EXPECT_EQ(Get(STARTUP_FILE_NAME), "10 PRINT 1\n");
+  EXPECT_FALSE(FSIsMounted());   // read: the socket is empty again
+  EXPECT_EQ(MDD_SDSPI_MediaDetect(), 0);
+  EXPECT_EQ(FSInit(), 0);
+  EXPECT_EQ(FSerror(), CE_NOT_PRESENT);
+  EXPECT_EQ(access((root + "/NEW.TXT").c_str(), F_OK), -1);
 }
 
 }  // namespace

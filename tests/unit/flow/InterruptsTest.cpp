@@ -2,6 +2,7 @@
 // manual clock: time moves only while the firmware waits.
 #include "FlowTest.h"
 #include "Chip.h"
+#include "OVBasic/Misc.h"
 #include "platform/OnBoard.h"
 
 using flowtest::Direct;

@@ -14,11 +14,14 @@ void CNInterrupt(void);
 
 namespace {
 
+// The keyboard's two lines, driven by the test.
+PinDriver clockLine{"the test's PS/2 clock", PORT_D, 6};
+PinDriver dataLine{"the test's PS/2 data", PORT_D, 7};
+
 struct Keyboard : ::testing::Test {
   void SetUp() override {
     SfrResetAll();
-    PortsReset();
-    InterruptsReset();
+    PeripheralsReset();
     initKeyboard();
     InpQueueHead = 0;
     InpQueueTail = 0;
@@ -26,15 +29,15 @@ struct Keyboard : ::testing::Test {
     FileXfr = 0;
   }
   void TearDown() override {
-    PinDrive(PORT_D, 6, -1);
-    PinDrive(PORT_D, 7, -1);
+    PinDetach(clockLine);
+    PinDetach(dataLine);
   }
   // One clock pulse with the data line at d; the interrupt runs on both edges.
   static void Bit(int d) {
-    PinDrive(PORT_D, 7, d);
-    PinDrive(PORT_D, 6, 0);
+    PinDrive(dataLine, d);
+    PinDrive(clockLine, 0);
     CNInterrupt();
-    PinDrive(PORT_D, 6, 1);
+    PinDrive(clockLine, 1);
     CNInterrupt();
   }
   static void Frame(int byte, int parityFlip = 0, int stop = 1) {
@@ -60,9 +63,9 @@ struct Keyboard : ::testing::Test {
 TEST_F(Keyboard, ClockFallRaisesTheChangeNotice) {
   EXPECT_EQ(PinLevel(PORT_D, 6), 1);           // pulled up
   EXPECT_EQ(PinLevel(PORT_D, 7), 1);
-  PinDrive(PORT_D, 7, 0);
+  PinDrive(dataLine, 0);
   EXPECT_FALSE(IrqFlag(IRQ_CN));               // data changes are not watched
-  PinDrive(PORT_D, 6, 0);
+  PinDrive(clockLine, 0);
   EXPECT_TRUE(IrqFlag(IRQ_CN));
   EXPECT_TRUE(IrqEnabled(IRQ_CN));
   CNInterrupt();

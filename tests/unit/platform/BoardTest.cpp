@@ -4,9 +4,10 @@
 #include "Chip.h"
 #include "Interrupts.h"
 #include "OnBoard.h"
+#include "Hal.h"
 #include "Ondravel.h"
-#include "Ports.h"
-#include "System.h"
+#include "RegisterBus.h"
+#include "UsbCdc.h"
 
 TEST(Registers, ClearSetAndInvertFormsActOnTheRegister) {
   OnBoard([] {
@@ -165,31 +166,6 @@ TEST(Interrupts, LateTurnCatchesUpEveryTick) {
   });
 }
 
-TEST(Pins, LevelsFromLatchPullUpsAndDevices) {
-  OnBoard([] {
-    TRISDCLR = 1u << 1;
-    LATDSET = 1u << 1;
-    EXPECT_EQ(PinLevel(PORT_D, 1), 1);
-    EXPECT_TRUE(PORTD & (1u << 1));
-    // RC14 open with its pull-up on: high (VGA); an input nobody drives: low.
-    CNPUESET = 1u << 0;
-    EXPECT_TRUE(PORTC & (1u << 14));
-    EXPECT_FALSE(PORTC & (1u << 13));
-    // The card socket: a card in pulls RD4 low.
-    EXPECT_FALSE(PORTD & (1u << 4));
-  });
-  BoardOptions o;
-  o.composite = true;
-  o.card_present = false;
-  OnBoard(
-      [] {
-        CNPUESET = 1u << 0;
-        EXPECT_FALSE(PORTC & (1u << 14));   // tied low: composite
-        EXPECT_TRUE(PORTD & (1u << 4));     // no card
-      },
-      o);
-}
-
 TEST(Board, SwitchOffStopsTheFirmwareAtItsNextTurn) {
   bool after = false;
   OnBoard([&] {
@@ -223,28 +199,6 @@ TEST(Board, BusErrorTrapsAndResetsWithTheCauseKept) {
   EXPECT_EQ(_excep_addr & 0xFF000000u, 0x9D000000u);
 }
 
-TEST(Pins, ExternalInterruptOnTheChosenEdgeAndChangeNotice) {
-  OnBoard([] {
-    INTCONSET = 1u << 1;   // INT1 (RD8) on the rising edge
-    PinDrive(PORT_D, 8, 0);
-    IFS0CLR = 1u << IRQ_INT1;
-    PinDrive(PORT_D, 8, 1);
-    EXPECT_TRUE(IFS0 & (1u << IRQ_INT1));
-    IFS0CLR = 1u << IRQ_INT1;
-    PinDrive(PORT_D, 8, 0);
-    EXPECT_FALSE(IFS0 & (1u << IRQ_INT1));   // falling: not this edge
-    // Change notice on CN15 (RD6), either edge, only when enabled and on.
-    CNCON = CNCON_ON;
-    PinDrive(PORT_D, 6, 1);
-    EXPECT_FALSE(IFS1 & 1u);
-    CNENSET = 1u << 15;
-    PinDrive(PORT_D, 6, 0);
-    EXPECT_TRUE(IFS1 & 1u);
-    PinDrive(PORT_D, 6, -1);
-    PinDrive(PORT_D, 8, -1);
-  });
-}
-
 TEST(Registers, CoreTimerCountsAtHalfTheSystemClock) {
   OnBoard([] {
     CP0Write(CP0_COUNT, 1000);
@@ -271,4 +225,40 @@ TEST(Board, NothingRunsAfterSwitchOff) {
   BoardKeyWait();
   EXPECT_EQ(mSecTimer, before);
   EXPECT_EQ(BoardCurrentOptions().usb, nullptr);
+}
+
+// The USB stack's 20 us tick only matters while there is traffic: an idle
+// sleep wakes for it then, and otherwise for the next other event.
+TEST(Board, IdleSleepWakesForTheUsbTickOnlyWhileTheUsbIsBusy) {
+  TestUsbPort port;
+  BoardOptions o;
+  o.usb = &port;
+  OnBoard(
+      [] {
+        BusAtSystemClock();
+        AdvanceUs(500);                // long past any earlier traffic
+        uint64_t t = BoardNow();
+        PR4 = 39999;
+        T4CON = 0x8010;                // 1 ms
+        PR1 = 1599;
+        T1CON = 0x8000;                // 20 us
+        EXPECT_EQ(ClockNextDue(), t + 20 * COUNTS_PER_US);
+        EXPECT_EQ(ClockNextWake(), t + COUNTS_PER_MS);   // the stack is not even started
+        USBDeviceInit();               // enumerating: busy
+        EXPECT_EQ(ClockNextWake(), t + 20 * COUNTS_PER_US);
+        T1CON = 0;
+        T4CON = 0;
+      },
+      o);
+}
+
+static void ASecondOwner() {
+  static const Peripheral rogue{"a rogue model", nullptr, nullptr};
+  PeripheralsReset();
+  SfrAttach(rogue, T1CON.addr, nullptr, nullptr);
+}
+
+TEST(RegistersDeathTest, ASecondOwnerStopsWithBothNames) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(ASecondOwner(), "T1CON has two owners: timers and a rogue model");
 }

@@ -7,6 +7,7 @@
 #include "Board.h"
 #include "Chip.h"
 #include "Clock.h"
+#include "Hal.h"
 #include "Interrupts.h"
 
 // The PC end of the USB cable for a test: bytes to type, bytes received.

@@ -4,6 +4,7 @@
 #include "Chip.h"
 #include "OnBoard.h"
 #include "Ondravel.h"
+#include "OVBasic/Misc.h"
 
 namespace {
 

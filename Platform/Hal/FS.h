@@ -1,10 +1,6 @@
-// The card's FAT file system as the firmware calls it (the MDD operations),
-// kept in a folder of the PC. A name on the card is an upper-case 8.3 name;
-// a host entry whose name is not one (or that is a link or a special file)
-// is not on the card. Every name is opened relative to the card folder one
-// component at a time without following links, so nothing a program names
-// can reach outside the folder. Write data is held in a sector buffer per
-// handle and written out on close, on seek and when the card is detached.
+// The card's FAT file system as the firmware calls it: the MDD operations,
+// their error codes and attributes. A name on the card is an upper-case 8.3
+// name. (Where the card lives on the PC is Card.h.)
 #pragma once
 #include <cstddef>
 
@@ -67,20 +63,11 @@ int FSerror(void);
 int SetClockVars(unsigned int year, unsigned char month, unsigned char day,
                  unsigned char hour, unsigned char minute, unsigned char second);
 
-// ---- the PC side ----------------------------------------------------------------------
-// Without these the card follows the board: its options (folder, program)
-// and the socket's switches on RD4 and RD5. A test plugs in its own card:
-// the folder, whether a card is in the socket and the write-protect switch;
-// a null dir goes back to the board's. Returns false if the folder cannot be
-// used (the card then reads as not formatted).
-bool FSAttachCard(const char *dir, bool present, bool write_protected);
-// A program given on the command line: readable as STARTUP_FILE_NAME, a name
-// no card entry can have, wherever the file lives. Null or "" removes it.
-#define STARTUP_FILE_NAME ":START.BAS"
-bool FSAttachStartupFile(const char *path);
-bool FSHasStartupFile(void);
-// Whether the card is mounted now: a reset or switch-off unmounts it, and a
-// card that is not mounted has no open files.
+// ---- beyond the MDD operations ----------------------------------------------------------
+// The program to run at power-up: "AUTORUN.BAS", or the name under which
+// the card offers a program the board was given in its place.
+const char *FSStartupFileName(void);
+// Whether the card is mounted now. A reset of this board unmounts it but
+// leaves the firmware's memory as it was (no C start-up clears it), so the
+// file layer asks before it trusts the handles it holds.
 bool FSIsMounted(void);
-// Power off: every open file written out and closed. Also run at exit.
-void FSShutdown(void);

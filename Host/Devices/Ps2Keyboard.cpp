@@ -48,7 +48,11 @@ std::deque<uint8_t> queued;      // filled by any thread, drained by the firmwar
 int frame = -1;                  // bits of the frame on the wire, -1 when idle
 int bitIndex, phase;
 
-void Line(int bit, int level) { PinDrive(PORT_D, bit, level ? -1 : 0); }
+PinDriver clockLine{"the PS/2 keyboard's clock", PORT_D, 6};
+PinDriver dataLine{"the PS/2 keyboard's data", PORT_D, 7};
+
+// Open collector: pull the line low, or let the board's pull-up raise it.
+void Line(PinDriver &line, int level) { PinDrive(line, level ? PIN_FLOAT : 0); }
 
 void Step(void *);
 
@@ -74,23 +78,23 @@ void Poll(void *) {
 void Step(void *) {
   switch (phase) {
     case 0:
-      Line(7, frame >> bitIndex & 1);
+      Line(dataLine, frame >> bitIndex & 1);
       phase = 1;
       ClockSchedule(Step, nullptr, BoardNow() + kHalfBit / 2);
       return;
     case 1:
-      Line(6, 0);
+      Line(clockLine, 0);
       phase = 2;
       ClockSchedule(Step, nullptr, BoardNow() + kHalfBit);
       return;
     default:
-      Line(6, 1);
+      Line(clockLine, 1);
       phase = 0;
       if (++bitIndex < 11) {
         ClockSchedule(Step, nullptr, BoardNow() + kHalfBit / 2);
         return;
       }
-      Line(7, 1);
+      Line(dataLine, 1);
       frame = -1;
       ClockSchedule(Poll, nullptr, BoardNow() + kByteGap);
   }
@@ -116,14 +120,13 @@ void Ps2KeyboardKey(int usage, bool down) {
     if (queued.size() > 4096) return;   // nobody is reading: drop rather than grow
     queued.insert(queued.end(), bytes.begin(), bytes.end());
   }
-  BoardDue = true;
   BoardWake();
 }
 
 void Ps2KeyboardPowerUp(void) {
   frame = -1;
-  Line(6, 1);
-  Line(7, 1);
+  Line(clockLine, 1);
+  Line(dataLine, 1);
   ClockSchedule(Poll, nullptr, BoardNow() + kPoll);
 }
 

@@ -179,6 +179,16 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define TCON_T32       (1u << 3)
 // OCxCON
 #define OCCON_ON       (1u << 15)
+// SPIxCON: framed mode, frame sync input, sync active high, on, 32-bit words, master
+#define SPICON_FRMEN   (1u << 31)
+#define SPICON_FRMSYNC (1u << 30)
+#define SPICON_FRMPOL  (1u << 29)
+#define SPICON_ON      (1u << 15)
+#define SPICON_MODE32  (1u << 11)
+#define SPICON_MSTEN   (1u << 5)
+// I2CxCON: start condition enable; I2CxSTAT: a start was seen last
+#define I2CCON_SEN     (1u << 0)
+#define I2CSTAT_S      (1u << 3)
 // RCON
 #define RCON_POR       (1u << 0)
 #define RCON_BOR       (1u << 1)

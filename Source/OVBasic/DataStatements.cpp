@@ -1,9 +1,11 @@
 // The data and console statements: WRITE, INPUT, LINE INPUT, READ, RESTORE,
 // DIM, ERASE, OPTION, TRON, TROFF, CLEAR, NEW, CONTINUE, ERROR and MEMORY.
+// Module: commands.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "Ondravel.h"
+#include "External.h"
 #include "MemoArgs.h"
 #include "ProgramScan.h"
 

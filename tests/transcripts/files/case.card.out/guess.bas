@@ -1,0 +1,2 @@
+10 PRINT "guess a number"
+20 PRINT "and more"

@@ -1,0 +1,2 @@
+10 PRINT "from the PC"
+20 FILES
