@@ -11,6 +11,7 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string screenshot;   // BMP written at switch-off, empty for none
+  std::string trace;        // the VCD trace of the pins, empty for none
 };
 
 // False with a one-line reason in `error` for a command line that cannot run.

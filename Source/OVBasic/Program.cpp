@@ -72,19 +72,23 @@ char *llist(char *b, char *p) {
   return p;
 }
 
-// The board gets its turn while the console has nothing.
-int WaitForKey(void) {
+// The board gets its turn while the console has nothing; it is told when
+// any key will do, so that a script typed from the PC is not asked for one.
+static int KeyWait(bool anyKey) {
   int c;
   while ((c = OVInkey()) == -1) {
-    BoardKeyWait();
+    if (anyKey) BoardAnyKeyWait();
+    else BoardKeyWait();
     BoardIdle();
   }
   return c;
 }
 
+int WaitForKey(void) { return KeyWait(false); }
+
 void PressAnyKey(void) {
   OVPrintString("PRESS ANY KEY ...");
-  WaitForKey();
+  KeyWait(true);
   OVPrintString("\r                 \r");
 }
 
