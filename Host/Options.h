@@ -11,6 +11,9 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string screenshot;   // BMP written at switch-off, empty for none
+  std::string record;       // WAV of the sound output, empty for none
+  bool mute = false;        // no sound from the window
+  std::string trace;        // the VCD trace of the pins, empty for none
 };
 
 // False with a one-line reason in `error` for a command line that cannot run.

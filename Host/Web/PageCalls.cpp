@@ -13,6 +13,10 @@ EMSCRIPTEN_KEEPALIVE void WebType(const uint8_t *bytes, int n) {
 
 EMSCRIPTEN_KEEPALIVE void WebKey(int hidUsage, int down) { Ps2KeyboardKey(hidUsage, down != 0); }
 
+EMSCRIPTEN_KEEPALIVE void WebPaste(const char *text) {
+  if (text) Ps2KeyboardType(text);
+}
+
 namespace {
 struct Screen {
   const uint32_t *frame = nullptr;

@@ -8,6 +8,7 @@
 extern "C" {
 void WebType(const uint8_t *bytes, int n);        // the terminal pane: bytes for the USB console
 void WebKey(int hidUsage, int down);              // the screen's keyboard: a key (USB HID usage) down or up
+void WebPaste(const char *text);                  // text pasted on the screen, typed on its keys a line at a time
 // The monitor: the frame buffer's address, its width and height; 0 while
 // the screen is not on yet. Rows are 15 words, the leftmost pixel in the
 // most significant bit, a set bit lit.

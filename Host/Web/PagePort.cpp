@@ -1,8 +1,9 @@
 // One thread: the page types only while the firmware has handed over, so
-// the queue needs no lock.
+// nothing here needs a lock.
 #include "PagePort.h"
 #include <deque>
 #include <emscripten.h>
+#include "TypedInput.h"
 
 EM_JS(void, PageShow, (const uint8_t *bytes, size_t n), {
   if (Module.ovConsoleOutput) Module.ovConsoleOutput(HEAPU8.slice(bytes, bytes + n));
@@ -10,25 +11,39 @@ EM_JS(void, PageShow, (const uint8_t *bytes, size_t n), {
 
 namespace {
 
-// A paste of a whole book into a machine that never reads is kept, up to here.
-constexpr size_t kMostWaiting = 1 << 20;
+constexpr size_t kPastedAtMost = 1024 * 1024;   // beyond this a paste is cut
+constexpr uint8_t kErase = 0x7F, kBackspace = 8, kCtrlC = 3;
 
 class Port : public UsbHostPort {
  public:
   int ReadByte() override {
-    if (waiting.empty()) return -1;
-    int b = waiting.front();
-    waiting.pop_front();
+    if (handed.empty()) return -1;
+    int b = handed.front();
+    handed.pop_front();
     return b;
   }
   void Write(const uint8_t *data, size_t n) override { PageShow(data, n); }
-  bool HasInput() override { return !waiting.empty(); }
+  bool HasInput() override { return !handed.empty(); }
+  // The machine has read everything handed over: the next piece.
+  void DeviceWaitsForKey() override {
+    if (!handed.empty() || !typed.Ready()) return;
+    for (char c : typed.TakePiece()) handed.push_back((uint8_t)c);
+  }
   void Typed(const uint8_t *bytes, size_t n) {
-    for (size_t i = 0; i < n && waiting.size() < kMostWaiting; i++) waiting.push_back(bytes[i]);
+    for (size_t i = 0; i < n; i++) {
+      uint8_t c = bytes[i] == kErase ? kBackspace : bytes[i];
+      if (c == kCtrlC) {
+        typed.Clear();
+        handed.push_back(c);
+      } else if (typed.Held() < kPastedAtMost) {
+        typed.Add(&c, 1);
+      }
+    }
   }
 
  private:
-  std::deque<uint8_t> waiting;
+  TypedInput typed{true};
+  std::deque<uint8_t> handed;   // for the USB stack to read
 };
 
 Port port;

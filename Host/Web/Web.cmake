@@ -26,7 +26,7 @@ target_compile_options(platform_asyncify PRIVATE -fexceptions)
 
 # One page build: name, the firmware and platform objects, exceptions, link options.
 function(ov_web_build name firmware platform exceptions)
-  add_executable(${name} ${WEB_SOURCES} Host/Options.cpp Host/Devices/Ps2Keyboard.cpp
+  add_executable(${name} ${WEB_SOURCES} Host/Options.cpp Host/TypedInput.cpp Host/Devices/Ps2Keyboard.cpp
                  $<TARGET_OBJECTS:${firmware}> $<TARGET_OBJECTS:${platform}>)
   target_include_directories(${name} PRIVATE Host Host/Web Host/Devices Source Platform Platform/Hal)
   target_compile_options(${name} PRIVATE ${exceptions})

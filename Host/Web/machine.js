@@ -175,6 +175,16 @@ class Machine {
     this.module._WebKey(usage, down ? 1 : 0);
   }
 
+  // Text typed on the PS/2 keyboard's keys, a line at a time.
+  paste(text) {
+    const m = this.module, bytes = encoder.encode(text);
+    const p = m._malloc(bytes.length + 1);
+    m.HEAPU8.set(bytes, p);
+    m.HEAPU8[p + bytes.length] = 0;
+    m._WebPaste(p);
+    m._free(p);
+  }
+
   // The frame buffer as it is now (a view, valid until the machine runs
   // again), or null before the screen is on.
   screen() {

@@ -1,7 +1,7 @@
 // The page: the screen on a canvas that takes the PC keyboard as the PS/2
-// keyboard, the terminal pane as the USB console, the buttons, and the card
-// (put files on it, take them off). window.ondravel gives tests and the
-// curious the same handles.
+// keyboard (and pasted text, typed on its keys), the terminal pane as the
+// USB console, the buttons, and the card (put files on it, take them off).
+// window.ondravel gives tests and the curious the same handles.
 import {fetchProgram, LARGEST_FILE, startMachine} from './machine.js';
 import {hidUsage} from './keys.js';
 
@@ -141,9 +141,14 @@ async function main() {
 
   // Keys typed on the screen go to the PS/2 keyboard, held keys let go when it loses the focus.
   const held = new Set();
+  const letGo = () => {
+    for (const usage of held) machine.key(usage, false);
+    held.clear();
+  };
   canvas.addEventListener('keydown', event => {
     const usage = hidUsage(event.code);
     if (!usage) return;
+    if (event.code === 'KeyV' && (event.ctrlKey || event.metaKey)) return;   // the browser's paste, below
     event.preventDefault();
     held.add(usage);
     machine.key(usage, true);
@@ -155,9 +160,13 @@ async function main() {
     held.delete(usage);
     machine.key(usage, false);
   });
-  canvas.addEventListener('blur', () => {
-    for (const usage of held) machine.key(usage, false);
-    held.clear();
+  canvas.addEventListener('blur', letGo);
+  // Text pasted on the screen is typed on its keys, as into the PC program's window.
+  document.addEventListener('paste', event => {
+    if (document.activeElement !== canvas) return;
+    event.preventDefault();
+    letGo();
+    machine.paste(event.clipboardData.getData('text'));
   });
   canvas.addEventListener('mousedown', () => canvas.focus());
 

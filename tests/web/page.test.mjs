@@ -166,6 +166,30 @@ for (const engine of ['jspi', 'asyncify']) describe(`the page is the machine (th
     await context.close();
   });
 
+  test('pastes are typed a line at a time, into the terminal and onto the screen; Backspace erases', async () => {
+    const context = await browser.newContext();
+    const page = await open(context);
+    let from = await sentSoFar(page);
+    await page.evaluate(() => window.ondravel.term.paste('10 A = 6\r20 B = 7\r30 PRINT A * B\rRUN\r'));
+    await page.waitForFunction(from => window.sent.slice(from).includes(' 42\r\n> '), from);
+    from = await sentSoFar(page);
+    await page.click('#screen');
+    await page.evaluate(() => {
+      const clip = new DataTransfer();
+      clip.setData('text/plain', '40 PRINT "Pasted"; A + B\nRUN\n');
+      document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: clip, bubbles: true}));
+    });
+    await page.waitForFunction(from => window.sent.slice(from).includes('Pasted 13\r\n> '), from);
+    await enter(page, 'PRINT 12\b3');
+    assert.deepEqual((await lines(page)).slice(-3), ['> PRINT 13', ' 13', '>']);
+    from = await sentSoFar(page);
+    await enter(page, 'PRINT ASC(INPUT$(1, #0))', {wait: false});
+    await page.keyboard.press('Backspace');
+    await waitForPrompt(page, from);
+    assert.equal((await lines(page)).at(-2), ' 8', 'the erase key is Backspace, as from the PC program\'s terminal');
+    await context.close();
+  });
+
   test('LINE and CIRCLE draw on the canvas, in VGA and after switching to composite', async () => {
     const context = await browser.newContext();
     const page = await open(context);
