@@ -32,6 +32,19 @@ export async function fetchProgram(url) {
   return data;
 }
 
+// One tab at a time owns the card in the browser's store: two copies
+// written back in turn would undo each other's changes. The lock is the
+// browser's, held until the tab closes.
+function holdTheStore() {
+  if (!navigator.locks) return Promise.resolve(true);
+  return new Promise(answer => {
+    navigator.locks.request('ondravel-card', {ifAvailable: true}, lock => {
+      answer(lock !== null);
+      return lock && new Promise(() => {});
+    });
+  });
+}
+
 export const canSuspend = typeof WebAssembly.Suspending == 'function' && typeof WebAssembly.promising == 'function';
 
 function loadScript(src) {
@@ -68,8 +81,13 @@ async function machineBuild(engine) {
 // ('jspi' or 'asyncify'; the best the browser has when not given), and the
 // page's ears: output(bytes), message(text), cardChanged().
 export async function startMachine(options) {
-  const {keep = true, files = {}, composite = false, program = null} = options;
+  const {files = {}, composite = false, program = null} = options;
   const message = options.message || (() => {});
+  let keep = options.keep ?? true;
+  if (keep && !(await holdTheStore())) {
+    keep = false;
+    message('The card is in use in another tab of this page: this tab has a card of its own, kept only until it closes');
+  }
   let syncing = false, again = false;
   let module;
 

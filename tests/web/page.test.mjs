@@ -256,6 +256,27 @@ describe('the card lives in the browser', () => {
     await context.close();
   });
 
+  test('a second tab of the page gets a card of its own and leaves the first one\'s alone', async () => {
+    const context = await browser.newContext();
+    const first = await open(context);
+    await enter(first, '10 PRINT "FIRST"');
+    await enter(first, 'SAVE "ONE"');
+    const second = await open(context);
+    const said = await second.$$eval('#messages li', items => items.map(li => li.textContent));
+    assert.match(said.join('\n'), /The card is in use in another tab of this page/);
+    await enter(second, 'FILES');
+    assert.ok(!(await lines(second)).some(l => l.includes('ONE.BAS')), 'the second tab does not see the first one\'s card');
+    await enter(second, 'SAVE "TWO"');
+    await second.close();
+    await first.reload();
+    await started(first);
+    await enter(first, 'FILES');
+    const listing = (await lines(first)).join('\n');
+    assert.match(listing, /ONE\.BAS/);
+    assert.doesNotMatch(listing, /TWO\.BAS/);
+    await context.close();
+  });
+
   test('files put on the card: 8.3 names only, nothing too large, any bytes', async () => {
     const context = await browser.newContext();
     const page = await open(context);
