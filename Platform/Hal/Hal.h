@@ -16,6 +16,14 @@ void BoardService(void);        // run every event that is due, in time order an
 void BoardIdle(void);           // a wait loop's turn: service, then sleep until the next event or input
 void BoardKeyWait(void);        // the firmware waits for a key and found nothing to read (a word
                                 // to the host, which may type; then give the board its turn)
+// What takes the processor time the model does not spend: the firmware
+// says how long (a pin call, a delay loop), and the board's time moves on
+// by exactly that much, every event due meanwhile run in order.
+void BoardSpend(uint32_t counts);
+// A busy wait's turn (the processor does nothing but wait for a flag that a
+// peripheral sets): the board's time goes straight to the next event, so
+// the wait ends at its exact time in every clock mode. Foreground only.
+void BoardSpin(void);
 // The firmware's word on the line typed at the prompt: false as a command
 // starts to run, true when an error is reported ("Error ..."). The last word
 // before switch-off is how the session ended (the PC program's exit status).
