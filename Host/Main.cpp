@@ -9,6 +9,7 @@
 #include "Board.h"
 #include "Console.h"
 #include "Options.h"
+#include "PinSignals.h"
 #include "Screenshot.h"
 #include "VcdTrace.h"
 #include "Window.h"
@@ -61,11 +62,13 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
-  if (!opts.trace.empty() && !VcdOpen(opts.trace, error)) {
+  // The devices plugged into the board, and the trace of what they do.
+  if (!WiresAttach(opts.wires, error) || (!opts.trace.empty() && !VcdOpen(opts.trace, error))) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  PinSignalsAttach(opts.pins, opts.stimulus);
   signal(SIGPIPE, SIG_IGN);
   WatchSignals();
   BoardEnd end;

@@ -20,6 +20,12 @@ void PrintUsage(FILE *to) {
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
       "  --trace FILE.vcd   write every pin's level over machine time to FILE.vcd (1 ns steps;\n"
       "                     signals pin0 to pin20, pin0_in, and pin1_v to pin10_v in volts)\n"
+      "  --pin N=VALUE      wire VALUE to pin N (0 to 20) from power-up; repeatable. VALUE is\n"
+      "                     high, low, open, a voltage such as 1.65v (0 to 3.3), or\n"
+      "                     square:HZ[:DUTY], a square wave of 0.1 Hz to 1 MHz, DUTY percent high\n"
+      "  --stimulus FILE    change pins over machine time: lines of TIME PIN VALUE, TIME\n"
+      "                     from power-up (250ms, 1.5s, 20us) or after the line before (+250ms)\n"
+      "  --wire A-B         a jumper: what holds pin A arrives at pin B; repeatable\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
       "  --version          the version\n"
@@ -54,6 +60,7 @@ bool Seconds(const std::string &text, double &out) {
 }  // namespace
 
 bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
+  bool haveStimulus = false;
   using Set = std::function<bool(const std::string &)>;
   struct Option {
     const char *name;
@@ -68,6 +75,30 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       {"--window", nullptr, [&](const std::string &) { return out.window = true, true; }},
       {"--screenshot", "a file name", [&](const std::string &v) { return out.screenshot = v, true; }},
       {"--trace", "a file name", [&](const std::string &v) { return out.trace = v, true; }},
+      {"--pin", "N=VALUE",
+       [&](const std::string &v) {
+         PinSetting p;
+         std::string why;
+         if (!ParsePinSetting(v, p, why)) return error = "--pin " + v + ": " + why, false;
+         for (const PinSetting &q : out.pins)
+           if (q.pin == p.pin) return error = "--pin " + v + ": pin " + std::to_string(p.pin) + " is given twice", false;
+         out.pins.push_back(p);
+         return true;
+       }},
+      {"--stimulus", "a file name",
+       [&](const std::string &v) {
+         if (haveStimulus) return error = "only one --stimulus file can run", false;
+         haveStimulus = true;
+         return ParseStimulus(v, out.stimulus, error);
+       }},
+      {"--wire", "A-B",
+       [&](const std::string &v) {
+         Wire w;
+         std::string why;
+         if (!ParseWire(v, w.from, w.to, why)) return error = "--wire " + v + ": " + why, false;
+         out.wires.push_back(w);
+         return true;
+       }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
       {"--version", nullptr, [&](const std::string &) { return out.version = true, true; }},
@@ -106,8 +137,9 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
         error = name + " needs " + opt->value;
         return false;
       }
+      error.clear();
       if (!opt->set(value)) {
-        error = name + " needs " + opt->value + ", not " + value;
+        if (error.empty()) error = name + " needs " + opt->value + ", not " + value;
         return false;
       }
     } else if (haveProgram) {
