@@ -56,6 +56,7 @@ uint32_t cnEnabled[PORT_COUNT];   // CNEN, by port
 // As last seen
 uint32_t last[PORT_COUNT], lastHeld[PORT_COUNT];
 double lastVolts[PORT_COUNT][16];
+uint32_t lastBetween[PORT_COUNT];   // lastVolts is neither 0 nor the supply
 
 template <typename Fn>
 struct Watchers {
@@ -148,7 +149,8 @@ void TellOthers(int p, uint32_t levelChanged, uint32_t now) {
     }
   }
   if (voltsWatchers.count) {
-    uint32_t maybe = levelChanged | drivenVoltage[p];
+    // Without a voltage on it a line is at 0 or the supply, as its level says.
+    uint32_t maybe = levelChanged | drivenVoltage[p] | lastBetween[p];
     if (!maybe) return;
     PortOutput o = Output(p);
     for (int bit = 0; maybe; bit++, maybe >>= 1) {
@@ -156,6 +158,8 @@ void TellOthers(int p, uint32_t levelChanged, uint32_t now) {
       double v = Voltage(p, bit, o);
       if (v == lastVolts[p][bit]) continue;
       lastVolts[p][bit] = v;
+      uint32_t m = 1u << bit;
+      lastBetween[p] = v != 0 && v != PIN_VDD ? lastBetween[p] | m : lastBetween[p] & ~m;
       for (int i = 0; i < voltsWatchers.count; i++) voltsWatchers.list[i].fn(voltsWatchers.list[i].ctx, p, bit, v);
     }
   }
@@ -346,8 +350,13 @@ void PinWatchHeld(PinHeldFn fn, void *ctx) {
 void PinUnwatchHeld(PinHeldFn fn, void *ctx) { heldWatchers.Remove(fn, ctx); }
 
 void PinWatchVolts(PinVoltsFn fn, void *ctx) {
-  for (int p = 0; p < PORT_COUNT; p++)
-    for (int bit = 0; bit < 16; bit++) lastVolts[p][bit] = PinVoltage(p, bit);
+  for (int p = 0; p < PORT_COUNT; p++) {
+    lastBetween[p] = 0;
+    for (int bit = 0; bit < 16; bit++) {
+      double v = lastVolts[p][bit] = PinVoltage(p, bit);
+      if (v != 0 && v != PIN_VDD) lastBetween[p] |= 1u << bit;
+    }
+  }
   voltsWatchers.Add(fn, ctx);
 }
 void PinUnwatchVolts(PinVoltsFn fn, void *ctx) { voltsWatchers.Remove(fn, ctx); }

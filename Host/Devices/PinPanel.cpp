@@ -63,11 +63,14 @@ void PowerUp() {
   if (attached) Copy(nullptr);
 }
 
+void SwitchOff() { attached = false; }
+
 }  // namespace
 
 void PinPanelAttach(void) {
   attached = true;
   BoardAtPowerUp(PowerUp);
+  BoardAtSwitchOff(SwitchOff);
 }
 
 PanelPin PinPanelRead(int pin) { return {(PinMode)modes[pin].load(), levels[pin].load()}; }

@@ -15,7 +15,7 @@ struct PanelPin {
   int level;   // pin 0: its input, RC13
 };
 
-void PinPanelAttach(void);          // before BoardRun
+void PinPanelAttach(void);          // before BoardRun, for that run
 PanelPin PinPanelRead(int pin);     // any thread
 void PinPanelClick(int pin);        // any thread
 const char *PinModeLabel(PinMode mode);   // "IN", "AN", "OUT", "OC", "CNT"
