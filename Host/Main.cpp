@@ -62,14 +62,14 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
-  // The devices plugged into the board, then the trace, whose header shows
-  // what they hold at power-up.
-  PinSignalsAttach(opts.pins, opts.stimulus);
-  if (!WiresAttach(opts.wires, error) || (!opts.trace.empty() && !VcdOpen(opts.trace, error))) {
+  // The trace, then the devices plugged into the board.
+  if (!opts.trace.empty() && !VcdOpen(opts.trace, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  WiresAttach(opts.wires);
+  PinSignalsAttach(opts.pins, opts.stimulus);
   signal(SIGPIPE, SIG_IGN);
   WatchSignals();
   BoardEnd end;

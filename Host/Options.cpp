@@ -150,6 +150,7 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       out.board.program = a;
     }
   }
+  if (!WiresCheck(out.wires, error)) return false;
   if (haveProgram) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(out.board.program, ec)) {

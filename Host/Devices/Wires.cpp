@@ -56,14 +56,17 @@ bool Reaches(const std::vector<Wire> &wires, int line, int start, size_t depth) 
 
 }  // namespace
 
-bool WiresAttach(const std::vector<Wire> &wires, std::string &error) {
+bool WiresCheck(const std::vector<Wire> &wires, std::string &error) {
   for (const Wire &w : wires)
     if (Reaches(wires, Line(ConnectorIn(w.to)), Line(ConnectorOut(w.from)), 0)) {
       error = "the wire " + std::to_string(w.from) + "-" + std::to_string(w.to) + " closes a loop of wires";
       return false;
     }
+  return true;
+}
+
+void WiresAttach(const std::vector<Wire> &wires) {
   wired = wires;
   BoardAtPowerUp(PowerUp);
   BoardAtSwitchOff(SwitchOff);
-  return true;
 }

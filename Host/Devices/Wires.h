@@ -10,6 +10,8 @@ struct Wire {
   int from, to;
 };
 
-// Before BoardRun. False with the reason if the wires would make a loop,
-// which a one-way jumper cannot settle.
-bool WiresAttach(const std::vector<Wire> &wires, std::string &error);
+// False with the reason if the wires would make a loop, which one-way
+// jumpers cannot settle.
+bool WiresCheck(const std::vector<Wire> &wires, std::string &error);
+// Before BoardRun, wires that passed the check.
+void WiresAttach(const std::vector<Wire> &wires);

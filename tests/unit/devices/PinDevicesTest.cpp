@@ -85,7 +85,8 @@ TEST(PinSignals, AScriptOnTheMachinesClock) {
 
 TEST(Wires, PassOnWhatHoldsALineAlongAChain) {
   std::string error;
-  ASSERT_TRUE(WiresAttach({{8, 3}, {3, 5}}, error)) << error;
+  ASSERT_TRUE(WiresCheck({{8, 3}, {3, 5}}, error)) << error;
+  WiresAttach({{8, 3}, {3, 5}});
   OnBoard([] {
     ConnectorPin p8 = kConnector[8], p3 = kConnector[3], p5 = kConnector[5];
     AD1PCFG = 0xFFFF;
@@ -98,10 +99,11 @@ TEST(Wires, PassOnWhatHoldsALineAlongAChain) {
     TRISBSET = 1u << p8.bit;   // an input again: nothing holds the chain
     EXPECT_EQ(PinHeld(p5.port, p5.bit), PIN_FLOAT);
   });
-  ASSERT_FALSE(WiresAttach({{1, 2}, {2, 6}, {6, 1}}, error));
+  ASSERT_FALSE(WiresCheck({{1, 2}, {2, 6}, {6, 1}}, error));
   EXPECT_EQ(error, "the wire 1-2 closes a loop of wires");
   // Pin 0 is driven on one line and read on another: no loop.
-  EXPECT_TRUE(WiresAttach({{0, 5}, {5, 0}}, error));
+  EXPECT_TRUE(WiresCheck({{0, 5}, {5, 0}}, error));
+  WiresAttach({{0, 5}, {5, 0}});
   OnBoard([] {
     TRISFCLR = 1u;
     LATFSET = 1u;   // RF0 high, through pin 5, to RC13

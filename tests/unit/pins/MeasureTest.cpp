@@ -75,8 +75,7 @@ TEST(Measure, CountingFromTheSetpin) {
 // Pin 8 wired to pin 3: the routine runs before the statement after the one
 // that raised pin 8, and once per rise.
 TEST(PinInterrupt, RunsAtTheNextStatementOncePerEdge) {
-  std::string error;
-  ASSERT_TRUE(WiresAttach({{8, 3}}, error));
+  WiresAttach({{8, 3}});
   OnBoard([] {
     PinsPowerUp();
     const char *prog[] = {
