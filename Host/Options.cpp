@@ -16,7 +16,8 @@ void PrintUsage(FILE *to) {
       "  --no-card          the card socket is empty\n"
       "  --write-protect    the card's write-protect switch is on\n"
       "  --composite        composite video (304 x 216) instead of VGA (480 x 432)\n"
-      "  --window           show the screen in a window and take the keyboard there\n"
+      "  --window           show the screen and a pin panel (click an input to toggle it)\n"
+      "                     in a window, and take the keyboard there\n"
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
       "  --trace FILE.vcd   write every pin's level over machine time to FILE.vcd (1 ns steps;\n"
       "                     signals pin0 to pin20, pin0_in, and pin1_v to pin10_v in volts)\n"
@@ -33,12 +34,20 @@ void PrintUsage(FILE *to) {
       "  PROGRAM.BAS        run this program at power-up, as AUTORUN.BAS would be\n"
       "An option's value may also follow an equals sign: --card=DIR.\n"
       "\n"
+      "Pins: for a button on pin 3 that runs a program interrupt, and an LED on pin 8,\n"
+      "  ondravel --stimulus press.txt --trace button.vcd button.bas\n"
+      "with press.txt holding the presses, one change a line:\n"
+      "  5s 3 high\n"
+      "  +100ms 3 low\n"
+      "and button.bas: 10 SETPIN 3, 6, 100: SETPIN 8, 8 ... 100 L = 1 - L: PIN(8) = L: IRETURN.\n"
+      "button.vcd then shows pin3 and pin8 over machine time (GTKWave, PulseView, sigrok-cli).\n"
+      "\n"
       "Ctrl-] switches the machine off. With input from a pipe or file, its lines are\n"
       "typed one at a time when the machine waits for a key, and the machine switches\n"
       "off once they have all been typed.\n"
       "\n"
-      "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options;\n"
-      "3 the time limit; 4 a file to be written at switch-off could not be written.\n",
+      "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options\n"
+      "or devices; 3 the time limit; 4 a file to be written (screenshot, trace) could not be.\n",
       to);
 }
 
