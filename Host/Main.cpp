@@ -1,6 +1,8 @@
 // The program a person runs: parse the command line, attach the terminal
 // (or pipe) to the board's USB port, power the board until it is switched
 // off, and leave the terminal as it was found.
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -11,14 +13,18 @@
 #include "Options.h"
 #include "PinSignals.h"
 #include "Screenshot.h"
+#include "Stdout.h"
 #include "VcdTrace.h"
 #include "Window.h"
 
 void firmware_main(void);   // the firmware's reset vector
 
+static std::atomic<bool> filesClosed{false};   // the board is off and its files written out
+
 // SIGINT, SIGTERM and SIGHUP switch the machine off as Ctrl-] does, so the
-// firmware stops at a poll point and the card's files are closed. A second
-// one, should the first not be noticed, leaves at once.
+// firmware stops at a poll point and the card's files are closed; output a
+// reader has stopped taking is not waited for. A second one leaves as soon
+// as the files are closed, without the rest of the output.
 static void WatchSignals(void) {
   static sigset_t set;
   sigemptyset(&set);
@@ -30,9 +36,13 @@ static void WatchSignals(void) {
     int sig, count = 0;
     while (sigwait(&set, &sig) == 0) {
       if (count++ == 0) {
+        StdoutHurry();
         BoardSwitchOff();
         continue;
       }
+      // The firmware never blocks for long, so its files are closed soon;
+      // a card that hangs the PC itself is not waited for beyond reason.
+      for (int i = 0; i < 500 && !filesClosed; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       RestoreTerminal();
       _exit(128 + sig);
     }
@@ -71,12 +81,14 @@ int main(int argc, char **argv) {
   WiresAttach(opts.wires);
   PinSignalsAttach(opts.pins, opts.stimulus);
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
   WatchSignals();
   BoardEnd end;
   {
     std::unique_ptr<UsbHostPort> port = OpenConsolePort();
     opts.board.usb = port.get();
     end = BoardRun(opts.board, firmware_main);
+    filesClosed = true;
     RestoreTerminal();
     opts.board.usb = nullptr;
   }
@@ -92,5 +104,6 @@ int main(int argc, char **argv) {
     fprintf(stderr, "ondravel: cannot write the screenshot %s\n", opts.screenshot.c_str());
     status = kExitUnwritten;
   }
+  StdoutFinish();
   return status;
 }

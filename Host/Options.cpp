@@ -173,10 +173,17 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
 
 bool PrepareCard(const HostOptions &opts, std::string &error) {
   if (!opts.board.card_present) return true;
+  const std::string &dir = opts.board.card_dir;
   std::error_code ec;
-  std::filesystem::create_directories(opts.board.card_dir, ec);
-  if (!std::filesystem::is_directory(opts.board.card_dir, ec)) {
-    error = "the card folder " + opts.board.card_dir + " is not a folder";
+  std::filesystem::file_status st = std::filesystem::status(dir, ec);
+  if (std::filesystem::exists(st)) {
+    if (std::filesystem::is_directory(st)) return true;
+    error = "the card folder " + dir + " is not a folder";
+    return false;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    error = "cannot create the card folder " + dir + ": " + (ec ? ec.message() : "it is not a folder");
     return false;
   }
   return true;

@@ -16,6 +16,8 @@ void BoardService(void);        // run every event that is due, in time order an
 void BoardIdle(void);           // a wait loop's turn: service, then sleep until the next event or input
 void BoardKeyWait(void);        // the firmware waits for a key and found nothing to read (a word
                                 // to the host, which may type; then give the board its turn)
+void BoardAnyKeyWait(void);     // the same where any key will do (a page pause): a host typing
+                                // a script may press one itself
 // What takes the processor time the model does not spend: the firmware
 // says how long (a pin call, a delay loop), and the board's time moves on
 // by exactly that much, every event due meanwhile run in order.
