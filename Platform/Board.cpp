@@ -239,7 +239,9 @@ void KeyWait(bool anyKey) {
   keyWaitTurn = true;
   UsbHostPort *port = g_board_options.usb;
   if (HostHasInput() || switchOffAt != CLOCK_NEVER) return;
-  if (Target() - keyWaitSince < kKeyWaitBeforeTyping) return;
+  // Machine time that has run, not the wall clock's: the output of the time
+  // that has not run yet has not gone out.
+  if (g_board_now - keyWaitSince < kKeyWaitBeforeTyping) return;
   for (auto fn : keyWaitHooks) fn();
   if (!port) return;
   bool before = switchOff.load();
