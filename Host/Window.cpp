@@ -1,9 +1,9 @@
 // The window: the monitor shows the frame buffer at the display's refresh,
 // the pin panel under it shows the pins and takes clicks on them, the PC
-// keyboard is the PS/2 keyboard, and closing the window switches the
-// machine off. Alt+V and the middle button type the clipboard on the
-// keyboard, Alt+R presses the reset button: the keyboard decoder ignores
-// Alt, so these take no key of the machine. It runs on its own thread and only reads the frame buffer
+// keyboard is the PS/2 keyboard, the speakers play the sound, and closing
+// the window switches the machine off. Alt+V and the middle button type the
+// clipboard on the keyboard, Alt+R presses the reset button: the keyboard
+// decoder ignores Alt, so these take no key of the machine. It runs on its own thread and only reads the frame buffer
 // (without locking, as the monitor reads it on the board), so it never
 // slows the firmware.
 #ifdef OV_HAVE_SDL2
@@ -23,6 +23,7 @@
 #include "Ps2Keyboard.h"
 #include "Stdout.h"
 #include "Window.h"
+#include "WindowAudio.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ bool Open(Sdl &s, bool composite, std::string &why) {
 }
 
 void Close(Sdl &s) {
+  WindowAudioClose();
   if (s.texture) SDL_DestroyTexture(s.texture);
   if (s.panel) SDL_DestroyTexture(s.panel);
   SDL_DestroyRenderer(s.renderer);
@@ -157,9 +159,10 @@ bool WindowKey(const SDL_KeyboardEvent &k) {
   return true;
 }
 
-void Run(bool composite, std::promise<bool> opened, std::string *why) {
+void Run(bool composite, bool sound, std::promise<bool> opened, std::string *why) {
   Sdl s;
   bool ok = Open(s, composite, *why);
+  if (ok && sound) WindowAudioOpen();
   opened.set_value(ok);
   if (!ok) return;
   std::vector<uint32_t> pixels, shown;
@@ -191,11 +194,11 @@ void Run(bool composite, std::promise<bool> opened, std::string *why) {
 
 }  // namespace
 
-bool WindowStart(BoardOptions &opts, std::string &why) {
+bool WindowStart(BoardOptions &opts, bool sound, std::string &why) {
   std::promise<bool> opened;
   std::future<bool> result = opened.get_future();
   stopping = false;
-  windowThread = std::thread(Run, opts.composite, std::move(opened), &why);
+  windowThread = std::thread(Run, opts.composite, sound, std::move(opened), &why);
   if (!result.get()) {
     windowThread.join();
     return false;

@@ -203,6 +203,7 @@ void ClearExternalIO(void) {
   i2c_slave_disable();
   if (SerialConsole != 1) SerialClose(1);
   if (SerialConsole != 2) SerialClose(2);
+  SoundStop();
   for (int pin = 0; pin <= NBRPINS; pin++) {
     inttbl[pin].intp = nullptr;
     if (ExtCurrentConfig[pin] == EXT_CONSOLE_RESERVED) continue;

@@ -12,7 +12,7 @@
 namespace {
 
 const std::set<std::string> kCommandsToCome = {
-    "SOUND",  "I2CEN",    "I2CDIS",  "I2CSEND", "I2CRCV", "I2CSEN",
+    "I2CEN",   "I2CDIS",   "I2CSEND", "I2CRCV",  "I2CSEN",
     "I2CSDIS", "I2CSSEND", "I2CSRCV", "NUM2BYTE", "XMODEM",
 };
 const std::set<std::string> kFunctionsToCome = {"BYTE2NUM(", "OV.I2C"};
