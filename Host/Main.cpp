@@ -11,6 +11,7 @@
 #include "Board.h"
 #include "Console.h"
 #include "Options.h"
+#include "PinSignals.h"
 #include "Screenshot.h"
 #include "SoundTrace.h"
 #include "Stdout.h"
@@ -75,6 +76,7 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  // The trace, then the devices plugged into the board.
   if (!opts.trace.empty() && !VcdOpen(opts.trace, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
     if (opts.window) WindowStop();
@@ -87,6 +89,8 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  WiresAttach(opts.wires);
+  PinSignalsAttach(opts.pins, opts.stimulus);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
   WatchSignals();
