@@ -87,8 +87,7 @@ void KeepPace() {
     return;
   }
   if (ahead < kAheadOfWall) return;
-  std::unique_lock<std::mutex> lock(idleMutex);
-  idleCv.wait_for(lock, std::chrono::nanoseconds(ahead * 25 / 2), [] { return switchOff.load(); });
+  PaceHold(ahead * 25 / 2, [] { return switchOff.load(); });
 }
 
 bool HostHasInput() { return g_board_options.usb && g_board_options.usb->HasInput(); }

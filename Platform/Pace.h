@@ -12,4 +12,7 @@ void PaceStart(bool ticking);   // power on; ticking: raise BoardDue on the wall
 void PaceStop(void);            // power off
 bool PaceTurn(void);            // a statement's turn at BoardDue: true when it is to look at the clock
 void PaceSleep(uint64_t ns);    // sleep on the wall clock; PaceWake ends it early
+// Wait on the wall clock while the machine is ahead of it, ended early only
+// when `stop` says so at a wake (a browser's page may end it sooner).
+void PaceHold(uint64_t ns, bool (*stop)(void));
 void PaceWake(void);            // any thread: something arrived for the firmware

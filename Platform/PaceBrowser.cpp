@@ -105,4 +105,7 @@ void PaceSleep(uint64_t ns) {
   HandOver(ms);
 }
 
+// Ending sooner only lets the machine run a little ahead of the clock.
+void PaceHold(uint64_t ns, bool (*)(void)) { PaceSleep(ns); }
+
 void PaceWake(void) { PaceCutSleepShort(); }

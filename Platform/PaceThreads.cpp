@@ -74,6 +74,11 @@ void PaceSleep(uint64_t ns) {
   tickerCv.notify_one();
 }
 
+void PaceHold(uint64_t ns, bool (*stop)(void)) {
+  std::unique_lock<std::mutex> lock(idleMutex);
+  idleCv.wait_for(lock, std::chrono::nanoseconds(ns), stop);
+}
+
 void PaceWake(void) {
   std::lock_guard<std::mutex> lock(idleMutex);
   woken = true;

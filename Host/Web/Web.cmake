@@ -10,6 +10,8 @@
 # The page picks the first the browser can run. Both need the firmware's
 # error recovery, a C++ exception, which Emscripten leaves out unless asked.
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Host/Web/*.cpp)
+# The command line is the PC program's, and it names the devices it sets up.
+file(GLOB WEB_DEVICE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Host/Devices/*.cpp)
 set(WEB_LINK_OPTIONS
   -sMODULARIZE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFORCE_FILESYSTEM -lidbfs.js
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
@@ -26,7 +28,7 @@ target_compile_options(platform_asyncify PRIVATE -fexceptions)
 
 # One page build: name, the firmware and platform objects, exceptions, link options.
 function(ov_web_build name firmware platform exceptions)
-  add_executable(${name} ${WEB_SOURCES} Host/Options.cpp Host/TypedInput.cpp Host/Devices/Ps2Keyboard.cpp
+  add_executable(${name} ${WEB_SOURCES} Host/Options.cpp Host/TypedInput.cpp ${WEB_DEVICE_SOURCES}
                  $<TARGET_OBJECTS:${firmware}> $<TARGET_OBJECTS:${platform}>)
   target_include_directories(${name} PRIVATE Host Host/Web Host/Devices Source Platform Platform/Hal)
   target_compile_options(${name} PRIVATE ${exceptions})
