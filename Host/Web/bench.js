@@ -28,18 +28,33 @@ async function run(machine, line) {
   return {seconds: (end - start) / 1000, output: sent.slice(from)};
 }
 
-// The longest the page waited for its turn while the machine ran a busy loop.
-async function longestWait(machine, ms) {
+// While the machine runs a busy loop: the longest the page's own tasks (a
+// message that posts itself again) and its frames waited for their turn.
+async function longestWaits(machine, ms) {
   machine.type('10 GOTO 10\rRUN\r');
   await new Promise(ok => setTimeout(ok, 200));
-  let longest = 0, last = performance.now();
-  const until = last + ms;
-  while (last < until) {
-    await new Promise(ok => setTimeout(ok, 0));
-    const now = performance.now();
-    longest = Math.max(longest, now - last);
-    last = now;
-  }
+  const longest = {task: 0, frame: 0};
+  const watch = (kind, next) => {
+    let last = performance.now();
+    const until = last + ms;
+    return new Promise(ok => {
+      const turn = () => {
+        const now = performance.now();
+        longest[kind] = Math.max(longest[kind], now - last);
+        last = now;
+        if (now < until) next(turn);
+        else ok();
+      };
+      next(turn);
+    });
+  };
+  const channel = new MessageChannel();
+  let onMessage = null;
+  channel.port1.onmessage = () => onMessage();
+  await Promise.all([
+    watch('task', turn => ((onMessage = turn), channel.port2.postMessage(0))),
+    watch('frame', turn => requestAnimationFrame(turn)),
+  ]);
   const from = sent.length;
   machine.type('\x03');
   await waitForPrompt(from);
@@ -79,9 +94,10 @@ async function main() {
     row.insertCell().textContent = ok ? 'ok' : `WRONG: got '${check}' want '${expected[name]}'`;
   }
   state.textContent = 'Measuring how long the page waits while the machine is busy...';
-  const busyWaitMs = params.get('busy') === '0' ? 0 : await longestWait(machine, 2000);
-  window.benchResults = {runs, results, busyWaitMs, engine: machine.engine};
-  state.textContent = `Done. While a busy loop ran, the page waited at most ${busyWaitMs.toFixed(1)} ms for its turn.`;
+  const busy = params.get('busy') === '0' ? {task: 0, frame: 0} : await longestWaits(machine, 2000);
+  window.benchResults = {runs, results, busy, engine: machine.engine};
+  state.textContent = `Done. While a busy loop ran, the page's tasks waited at most ${busy.task.toFixed(1)} ms ` +
+                      `for their turn, and its frames came at most ${busy.frame.toFixed(1)} ms apart.`;
   document.body.dataset.done = 'yes';
 }
 
