@@ -1,9 +1,10 @@
 // The browser's pace. The page's one thread runs the firmware, so the
 // firmware must hand control back (its stack put aside and taken up again
-// later) to let the page draw, take keys and fire timers. BoardDue stays raised and the statement loop's turns are counted
-// instead: every so many turns the board looks at the clock, the count
-// tuned so that a look comes about every tenth of a millisecond, and a
-// machine that has not handed over for a few milliseconds does so at once.
+// later) to let the page draw, take keys and fire timers. BoardDue stays
+// raised and the statement loop's turns are counted instead: every so many
+// turns the board looks at the clock, the count tuned so that a look comes
+// about every tenth of a millisecond, and a machine that has not handed
+// over for a few milliseconds does so at once.
 // A sleep is a timer that new input cuts short; a wait too short for a
 // timer spins, handing over as a busy machine does.
 #include "Pace.h"

@@ -58,7 +58,7 @@ function loadScript(src) {
 }
 
 // The build for this browser, and the set-up that makes its waits suspend.
-async function machineBuild(engine) {
+async function machineBuild(engine, message) {
   if (engine === 'jspi' && !canSuspend) throw new Error('this browser cannot suspend WebAssembly calls (JSPI)');
   if (engine === 'asyncify' || !canSuspend) {
     await loadScript('ondravel-asyncify.js');
@@ -70,7 +70,7 @@ async function machineBuild(engine) {
     imports.env.PaceHandOverToPage = new WebAssembly.Suspending(imports.env.PaceHandOverToPage);
     WebAssembly.instantiateStreaming(fetch('ondravel.wasm', {credentials: 'same-origin'}), imports).then(({instance}) => {
       receive({exports: {...instance.exports, WebPowerOn: WebAssembly.promising(instance.exports.WebPowerOn)}});
-    });
+    }).catch(e => message(`The machine could not be loaded: ${e.message || e}`));
     return {};
   };
   return {factory: OndravelMachine, engine: 'jspi', setup: {instantiateWasm}};
@@ -115,7 +115,7 @@ export async function startMachine(options) {
   if (composite) args.push('--composite');
   if (program) args.push(PROGRAM);
 
-  const build = await machineBuild(options.engine);
+  const build = await machineBuild(options.engine, message);
   module = await build.factory({
     ...build.setup,
     arguments: args,
