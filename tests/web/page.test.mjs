@@ -322,13 +322,20 @@ describe('a program to run at power-up', () => {
     await context.close();
   });
 
-  test('?run= with another site\'s program is refused with the reason, and the machine starts all the same', async () => {
-    const context = await browser.newContext();
+  test('?run= with another site\'s program, or none there, says why, and the machine starts all the same', async () => {
     const elsewhere = `http://localhost:${server.address().port}/fixtures/HELLO.BAS`;
-    const page = await open(context, `?run=${encodeURIComponent(elsewhere)}`);
-    const said = await page.$$eval('#messages li', items => items.map(li => li.textContent));
-    assert.deepEqual(said, [`Not run: ${elsewhere} is not on this site: only programs from ${base} are run`]);
-    assert.ok(!(await lines(page)).includes('HELLO FROM THE SITE'));
-    await context.close();
+    const cases = [
+      [elsewhere, `Not run: ${elsewhere} is not on this site: only programs from ${base} are run`],
+      ['fixtures/NONE.BAS', 'Not run: /fixtures/NONE.BAS: 404 Not Found'],
+    ];
+    for (const [url, why] of cases) {
+      const context = await browser.newContext();
+      const page = await open(context, `?run=${encodeURIComponent(url)}`);
+      const said = await page.$$eval('#messages li', items => items.map(li => li.textContent));
+      assert.deepEqual(said, [why]);
+      await enter(page, 'PRINT 1 + 1');
+      assert.equal((await lines(page)).at(-2), ' 2');
+      await context.close();
+    }
   });
 });
