@@ -13,8 +13,7 @@ function say(text, kind = 'note') {
   line.textContent = text;
   line.className = kind;
   messages.append(line);
-  while (messages.children.length > 20) messages.firstChild.remove();
-  line.scrollIntoView({block: 'nearest'});
+  while (messages.children.length > 6) messages.firstChild.remove();
 }
 
 // ---- the terminal pane -------------------------------------------------------------
