@@ -20,6 +20,13 @@ void PrintUsage(FILE *to) {
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
+      "  --i2c DEVICE@ADDR[=FILE]  put a device on the I2C bus (pins 12 SDA, 13 SCL);\n"
+      "                     repeat for more: eeprom@0x50=FILE (32 KB kept in FILE),\n"
+      "                     rtc@0x68 (a clock set from the PC's), stretch@ADDR (holds\n"
+      "                     the clock once addressed, for time-outs)\n"
+      "  --i2c-master FILE  a remote master on the bus, for slave mode: lines of\n"
+      "                     TIME write ADDR BYTE... or TIME read ADDR COUNT\n"
+      "                     (TIME 250ms, 1.5s or +20us); outcomes on stderr\n"
       "  --version          the version\n"
       "  --help             show this\n"
       "  PROGRAM.BAS        run this program at power-up, as AUTORUN.BAS would be\n"
@@ -67,6 +74,8 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       {"--screenshot", "a file name", [&](const std::string &v) { return out.screenshot = v, true; }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
+      {"--i2c", "a device such as eeprom@0x50=FILE", [&](const std::string &v) { return out.i2c.push_back(v), true; }},
+      {"--i2c-master", "a script file", [&](const std::string &v) { return out.i2c_master = v, true; }},
       {"--version", nullptr, [&](const std::string &) { return out.version = true, true; }},
       {"--help", nullptr, [&](const std::string &) { return out.help = true, true; }},
       {"-h", nullptr, [&](const std::string &) { return out.help = true, true; }},

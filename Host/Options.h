@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 #include "Board.h"
 
 struct HostOptions {
@@ -11,6 +12,8 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string screenshot;   // BMP written at switch-off, empty for none
+  std::vector<std::string> i2c;   // --i2c DEVICE@ADDRESS[=FILE], in order
+  std::string i2c_master;         // --i2c-master FILE
 };
 
 // False with a one-line reason in `error` for a command line that cannot run.

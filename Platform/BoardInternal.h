@@ -13,3 +13,5 @@ struct BoardSwitchOffSignal {};  // the machine is switched off: BoardRun return
 
 void BoardCheckStop(void);         // throws BoardSwitchOffSignal once switched off
 void BoardInputArrived(void);      // bytes from the host reached the firmware
+// Board counts (12.5 ns) per peripheral-clock tick: OSCCON's bus divider.
+uint64_t PeripheralBusDivider(void);

@@ -38,8 +38,6 @@ TimerModel *ByAddr(uint32_t addr) {
   return nullptr;
 }
 
-uint64_t PbDiv() { return 1ull << ((SfrStored(OSCCON.addr) & OSCCON_PBDIV_MASK) >> OSCCON_PBDIV_POS); }
-
 uint64_t Prescale(const TimerModel &t) {
   uint32_t ps = (SfrStored(t.con) >> TCON_TCKPS_POS);
   if (t.n == 1) {
@@ -72,13 +70,13 @@ void Match(void *ctx) {
   // The count matched PR at this instant: restart from 0 with the current
   // prescaler and PR, which is how a PR written during a period takes effect.
   t.start = g_board_now;
-  t.rate = Prescale(t) * PbDiv();
+  t.rate = Prescale(t) * PeripheralBusDivider();
   IrqRaise(t.irq);
   ScheduleMatch(t, 0);
 }
 
 void Start(TimerModel &t, uint32_t from) {
-  t.rate = Prescale(t) * PbDiv();
+  t.rate = Prescale(t) * PeripheralBusDivider();
   t.start = g_board_now - (uint64_t)from * t.rate;
   t.running = true;
   ScheduleMatch(t, from);
