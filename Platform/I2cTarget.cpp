@@ -19,7 +19,9 @@ void I2cTarget::SdaEvent(void *ctx) {
 void I2cTarget::SdaAfterHold(int level) {
   sdaLater = level;
   uint64_t at = lastFall + kHold, now = BoardNow();
-  ClockSchedule(SdaEvent, this, at > now ? at : now);
+  if (at > now) return ClockSchedule(SdaEvent, this, at);
+  ClockCancel(SdaEvent, this);   // SCL has been low long enough (held): at once
+  SdaEvent(this);
 }
 
 void I2cTarget::Idle() {

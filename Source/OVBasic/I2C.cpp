@@ -458,7 +458,7 @@ static void SendData(char **argv, int argc, int first, int len, const char *notF
     for (int i = 0; i < len; i++) I2C_Send_Buffer[i] = (unsigned char)getinteger(argv[first + 2 * i]);
     return;
   }
-  void *p = findvar(argv[first], V_NOFIND_NULL);
+  void *p = IsNameStart(*argv[first]) ? findvar(argv[first], V_NOFIND_NULL) : nullptr;
   if (!p) error(notFound);
   const s_vartbl &v = vartbl[VarIndex];
   if (v.type == T_STR && v.dims[0] == 0) {
