@@ -3,6 +3,7 @@
 #include "I2cBus.h"
 #include <cstdio>
 #include <cstdlib>
+#include "Board.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ I2cListener *listeners[kMaxListeners];
 int count;
 int sda = 1, scl = 1;
 bool busy;
+uint64_t lastEdge;
 
 void Watch(void *, int port, int bit, int level) {
   if (port != I2C_PORT || (bit != I2C_SDA_BIT && bit != I2C_SCL_BIT)) return;
@@ -21,6 +23,7 @@ void Watch(void *, int port, int bit, int level) {
   if (bit == I2C_SDA_BIT) {
     if (sda == level) return;
     sda = level;
+    lastEdge = BoardNow();
     if (!scl) return;
     busy = !level;
     for (int i = 0; i < n; i++)
@@ -29,6 +32,7 @@ void Watch(void *, int port, int bit, int level) {
   }
   if (scl == level) return;
   scl = level;
+  lastEdge = BoardNow();
   for (int i = 0; i < n; i++)
     if (told[i]->Listening()) level ? told[i]->SclRose() : told[i]->SclFell();
 }
@@ -81,6 +85,7 @@ void I2cListener::Unlisten() {
 int I2cSda(void) { return sda; }
 int I2cScl(void) { return scl; }
 bool I2cBusBusy(void) { return busy; }
+uint64_t I2cLastEdge(void) { return lastEdge; }
 
 // 300 ns, as the bus's data hold time, but never more than half the half period.
 uint64_t I2cHold(uint64_t half) { return half / 2 < 24 ? half / 2 : 24; }

@@ -41,6 +41,7 @@ class I2cListener {
 int I2cSda(void);        // the levels as the listeners were last told them
 int I2cScl(void);
 bool I2cBusBusy(void);   // a start has been seen and no stop since
+uint64_t I2cLastEdge(void);   // the board time of the last edge on either line
 
 // Bus timing shared by the parties: what a driver waits after SCL falls
 // before it changes SDA (data hold), so that no SDA edge coincides with

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr double kLongestTime = 1e9;   // seconds, as far as machine time reaches with room to spare
+constexpr double kLongestTime = 1e9;
+constexpr uint64_t kBusIdle = COUNTS_PER_MS;   // far longer than any clock period of the bus   // seconds, as far as machine time reaches with room to spare
 
 // "250ms", "1.5s", "20us", "100ns": board counts.
 bool Time(const std::string &text, uint64_t &out) {
@@ -145,12 +146,16 @@ void I2cRemoteMaster::Begin() {
   FreeEvent(this);
 }
 
-// The bus is free when no start is outstanding and both lines are high.
+// The bus is free when both lines are high and no start is outstanding, or
+// nothing has moved on it for long (a master that went away without a
+// stop). Waiting, the master looks again at every stop and now and then.
 void I2cRemoteMaster::FreeEvent(void *ctx) {
   I2cRemoteMaster &m = *static_cast<I2cRemoteMaster *>(ctx);
   if (!m.current) return;
-  if (I2cBusBusy() || !I2cSda() || !I2cScl()) {
+  uint64_t now = BoardNow();
+  if (!I2cSda() || !I2cScl() || (I2cBusBusy() && now - I2cLastEdge() < kBusIdle)) {
     m.waitingForBus = true;
+    ClockSchedule(FreeEvent, ctx, now + kBusIdle);
     return;
   }
   m.waitingForBus = false;
@@ -167,7 +172,7 @@ void I2cRemoteMaster::Done(Op op, const I2cResult &r) {
     done = 0;
     got.clear();
     waitingForBus = true;
-    if (!I2cBusBusy()) ClockSchedule(FreeEvent, this, BoardNow() + 2 * half);
+    ClockSchedule(FreeEvent, this, BoardNow() + 2 * half);
     return;
   }
   const I2cTransfer &t = *current;
@@ -227,6 +232,7 @@ void I2cRemoteMaster::Report(const std::string &what) {
   std::string line = std::string("i2c-master: ") + (current->read ? "read " : "write ") + I2cHex(current->address) +
                      ": " + what;
   outcomes.push_back(line);
+  if (!echo) return;
   // A terminal in raw mode needs its carriage return.
   fprintf(stderr, "%s%s", line.c_str(), isatty(STDERR_FILENO) ? "\r\n" : "\n");
 }

@@ -40,7 +40,8 @@ class I2cRemoteMaster : private I2cRemoteLines, public I2cMaster {
   void Attach();        // on the bus; the script runs from each power-up
   void PowerUp();
   void SwitchedOff();   // reports a transfer still under way
-  std::vector<std::string> outcomes;   // every line reported, for tests
+  std::vector<std::string> outcomes;   // every line reported
+  bool echo = true;                    // ... and written to stderr
 
  private:
   void Done(Op op, const I2cResult &r) override;
