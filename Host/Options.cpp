@@ -16,8 +16,15 @@ void PrintUsage(FILE *to) {
       "  --no-card          the card socket is empty\n"
       "  --write-protect    the card's write-protect switch is on\n"
       "  --composite        composite video (304 x 216) instead of VGA (480 x 432)\n"
-      "  --window           show the screen in a window and take the keyboard there\n"
+      "  --window           show the screen in a window, take the keyboard there and\n"
+      "                     play the sound through the PC's speakers (not with --fast)\n"
+      "  --mute             no sound from the window\n"
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
+      "  --record FILE.wav  record the sound output, power-up to switch-off, in machine\n"
+      "                     time (16-bit mono 48 kHz; with --fast, in less time)\n"
+      "  --trace FILE.vcd   write every pin's level over machine time to FILE.vcd (1 ns steps;\n"
+      "                     signals pin0 to pin20, pin0_in, pin1_v to pin10_v in volts,\n"
+      "                     and oc2, the sound output)\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
       "  --i2c DEVICE@ADDR[=FILE]  put a device on the I2C bus (pins 12 SDA, 13 SCL);\n"
@@ -36,8 +43,13 @@ void PrintUsage(FILE *to) {
       "typed one at a time when the machine waits for a key, and the machine switches\n"
       "off once they have all been typed.\n"
       "\n"
-      "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options;\n"
-      "3 the time limit; 4 a file to be written at switch-off could not be written.\n",
+      "Example: a scale played with SOUND and PAUSE, recorded to scale.wav:\n"
+      "  printf '10 FOR I = 1 TO 8: READ F: SOUND F, 250: PAUSE 300: NEXT\\n%s\\nRUN\\n' \\\n"
+      "    '20 DATA 262, 294, 330, 349, 392, 440, 494, 523' | ondravel --fast --record scale.wav\n"
+      "\n"
+      "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options\n"
+      "or a device that cannot be set up; 3 the time limit; 4 a file to be written at\n"
+      "switch-off (the screenshot, the recording) could not be written.\n",
       to);
 }
 
@@ -71,7 +83,10 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       {"--write-protect", nullptr, [&](const std::string &) { return out.board.card_write_protected = true, true; }},
       {"--composite", nullptr, [&](const std::string &) { return out.board.composite = true, true; }},
       {"--window", nullptr, [&](const std::string &) { return out.window = true, true; }},
+      {"--mute", nullptr, [&](const std::string &) { return out.mute = true, true; }},
       {"--screenshot", "a file name", [&](const std::string &v) { return out.screenshot = v, true; }},
+      {"--record", "a file name", [&](const std::string &v) { return out.record = v, true; }},
+      {"--trace", "a file name", [&](const std::string &v) { return out.trace = v, true; }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
       {"--i2c", "a device such as eeprom@0x50=FILE", [&](const std::string &v) { return out.i2c.push_back(v), true; }},
@@ -137,10 +152,17 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
 
 bool PrepareCard(const HostOptions &opts, std::string &error) {
   if (!opts.board.card_present) return true;
+  const std::string &dir = opts.board.card_dir;
   std::error_code ec;
-  std::filesystem::create_directories(opts.board.card_dir, ec);
-  if (!std::filesystem::is_directory(opts.board.card_dir, ec)) {
-    error = "the card folder " + opts.board.card_dir + " is not a folder";
+  std::filesystem::file_status st = std::filesystem::status(dir, ec);
+  if (std::filesystem::exists(st)) {
+    if (std::filesystem::is_directory(st)) return true;
+    error = "the card folder " + dir + " is not a folder";
+    return false;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    error = "cannot create the card folder " + dir + ": " + (ec ? ec.message() : "it is not a folder");
     return false;
   }
   return true;

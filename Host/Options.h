@@ -12,6 +12,9 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string screenshot;   // BMP written at switch-off, empty for none
+  std::string record;       // WAV of the sound output, empty for none
+  bool mute = false;        // no sound from the window
+  std::string trace;        // the VCD trace of the pins, empty for none
   std::vector<std::string> i2c;   // --i2c DEVICE@ADDRESS[=FILE], in order
   std::string i2c_master;         // --i2c-master FILE
 };

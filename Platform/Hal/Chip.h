@@ -177,8 +177,12 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define TCON_ON        (1u << 15)
 #define TCON_TCKPS_POS 4
 #define TCON_T32       (1u << 3)
-// OCxCON
+// OCxCON: on, the timer (clear: Timer 2, set: Timer 3), the mode
 #define OCCON_ON       (1u << 15)
+#define OCCON_OCTSEL   (1u << 3)
+#define OCCON_OCM_MASK 7u
+#define OCM_PWM        6u          // PWM, fault input off
+#define OCM_PWM_FAULT  7u          // PWM, fault input on
 // SPIxCON: framed mode, frame sync input, sync active high, on, 32-bit words, master
 #define SPICON_FRMEN   (1u << 31)
 #define SPICON_FRMSYNC (1u << 30)
@@ -219,6 +223,7 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define RCON_POR       (1u << 0)
 #define RCON_BOR       (1u << 1)
 #define RCON_SWR       (1u << 6)
+#define RCON_EXTR      (1u << 7)   // the reset pin (MCLR)
 // RSWRST
 #define RSWRST_SWRST   (1u << 0)
 // OSCCON: peripheral bus clock divider, 1 << PBDIV

@@ -40,6 +40,7 @@ void ClearExternalIO(void) {
   i2c_slave_disable();
   if (SerialConsole != 1) SerialClose(1);
   if (SerialConsole != 2) SerialClose(2);
+  SoundStop();
   for (int i = 0; i <= NBRPINS; i++) inttbl[i].intp = nullptr;
   IntPinMask = 0;
   InterruptReturn = nullptr;

@@ -118,13 +118,7 @@ void T4Interrupt(void) {
 
   if (SoundPlay > 0) {
     SoundPlay = SoundPlay - 1;
-    if (SoundPlay == 0) {
-      IEC0CLR = 1u << IRQ_T2;
-      T2CON = 0;
-      IEC0CLR = 1u << IRQ_OC2;
-      IFS0CLR = 1u << IRQ_OC2;
-      OC2CONCLR = OCCON_ON;
-    }
+    if (SoundPlay == 0) SoundStop();
   }
 
   SecondsTimer = SecondsTimer + 1;

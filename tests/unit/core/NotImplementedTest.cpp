@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::set<std::string> kCommandsToCome = {"PIN(", "SETPIN", "SOUND", "XMODEM"};
+const std::set<std::string> kCommandsToCome = {"PIN(", "SETPIN", "XMODEM"};
 const std::set<std::string> kFunctionsToCome = {"PIN(", "SPI("};
 
 // A line that reaches the keyword's handler. Whatever a built handler makes
