@@ -40,6 +40,14 @@ void I2cMaster::SclRose() {
   Step();
 }
 
+// Bytes change SDA only while SCL is low: a start or stop during one is
+// another master's.
+void I2cMaster::BusStart() {
+  if (op == SEND || op == RECEIVE || op == ACK) Finish(true);
+}
+
+void I2cMaster::BusStop() { BusStart(); }
+
 void I2cMaster::Abort() {
   ClockCancel(Event, this);
   op = IDLE;
@@ -69,10 +77,13 @@ void I2cMaster::Step() {
     case IDLE:
       return;
     case START:
-      if (phase == 0) {
+      // The lines are sampled a clock after the start is asked for, so even
+      // a collision ends the operation after the request, never within it.
+      if (phase == 0) return Later(1, 1);
+      if (phase == 1) {
         if (!I2cSda() || !I2cScl()) return Finish(true);
         lines.Sda(0);
-        return Later(half, 1);
+        return Later(half, 2);
       }
       lines.Scl(0);
       lowSince = now;

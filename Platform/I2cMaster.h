@@ -5,9 +5,10 @@
 // a data hold time after SCL falls; a released SCL that stays low (a
 // device stretching the clock) is waited for, and the high half period is
 // counted from when it rises. A bit sent as 1 that reads back 0, a start on
-// a bus that is not idle, or a line that will not rise for a repeated start
-// or a stop is a collision: the master lets go of both lines and the
-// operation ends with it. The owner hears the end of each operation in Done.
+// a bus that is not idle, a line that will not rise for a repeated start or
+// a stop, or another master's start or stop in the middle of a byte is a
+// collision: the master lets go of both lines and the operation ends with
+// it. The owner hears the end of each operation in Done.
 #pragma once
 #include <cstdint>
 #include "I2cBus.h"
@@ -36,6 +37,8 @@ class I2cMaster : public I2cListener {
 
  protected:
   virtual void Done(Op op, const I2cResult &r) = 0;
+  void BusStart() override;   // an owner that listens too calls these first
+  void BusStop() override;
 
  private:
   void SclRose() override;

@@ -163,6 +163,7 @@ void I2cRemoteMaster::FreeEvent(void *ctx) {
 }
 
 void I2cRemoteMaster::BusStop() {
+  I2cMaster::BusStop();
   if (waitingForBus) ClockSchedule(FreeEvent, this, BoardNow() + 2 * half);   // the bus free time
 }
 

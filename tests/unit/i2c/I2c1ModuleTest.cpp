@@ -44,6 +44,7 @@ TEST(I2c1Module, MasterEventsRaiseTheMasterFlagWhenTheyEnd) {
     LoggingDevice dev(0x50);
     dev.reply = {0x99};
     I2C1CONSET = I2CCON_SEN;
+    AdvanceUs(1);
     EXPECT_TRUE(I2C1STAT & I2CSTAT_S);        // seen as SDA falls
     EXPECT_FALSE(IFS0 & kMaster);             // ... but the start ends a half period later
     EXPECT_TRUE(MasterEventWithin(6));
@@ -85,6 +86,7 @@ TEST(I2c1Module, AStartOnABusHeldLowIsACollision) {
     PinDriver stuck("a stuck device", I2C_PORT, I2C_SDA_BIT);
     PinDrive(stuck, 0);
     I2C1CONSET = I2CCON_SEN;
+    AdvanceUs(1);
     EXPECT_TRUE(IFS0 & kCollision);
     EXPECT_TRUE(I2C1STAT & I2CSTAT_BCL);
     EXPECT_FALSE(I2C1CON & I2CCON_SEN);

@@ -206,3 +206,20 @@ TEST(I2cRemoteMasterScript, LinesAndTheirMistakes) {
     EXPECT_EQ(error, b.error);
   }
 }
+
+TEST(I2cSlave, ACollisionWithAnotherMasterRestartsTheRequest) {
+  OnBoard([] {
+    I2cBoardStart();
+    LoggingDevice dev(0x50);
+    // The other master starts while the module is off, so the module has
+    // not seen its start and finds the bus taken as it starts its own.
+    Remote remote("1ms write 0x50 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n");
+    AdvanceUs(1300);
+    ASSERT_FALSE(I2cBusBusy() && I2C1STAT & I2CSTAT_S);
+    EXPECT_EQ(RunLine("I2CEN 100, 0: I2CSEND &H50, 0, 1, 99"), "");
+    EXPECT_EQ(Num("OV.I2C"), 0);
+    AdvanceMs(10);
+    EXPECT_EQ(remote.Outcomes(), "i2c-master: write 0x50: 20 bytes\n");
+    EXPECT_NE(dev.log.find(" A0 63 P"), std::string::npos) << dev.log;
+  });
+}
