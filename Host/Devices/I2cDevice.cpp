@@ -44,7 +44,6 @@ I2cDevice::~I2cDevice() {
   if (!attached) return;
   Leave();
   ownLines.Detach();
-  I2c1UnwatchPower(ModulePower, this);
   for (size_t i = 0; i < devices.size(); i++)
     if (devices[i] == this) devices.erase(devices.begin() + (long)i);
   I2cPullUpsGive();
@@ -56,12 +55,13 @@ void I2cDevice::Attach() {
   I2cPullUpsTake();
   devices.push_back(this);
   BoardAtPowerUp(PowerUpAll);
-  I2c1WatchPower(ModulePower, this);
+  I2c1WatchPower(ModulePower, nullptr);
   Join();
 }
 
-void I2cDevice::ModulePower(void *ctx, bool on) {
-  if (!on) static_cast<I2cDevice *>(ctx)->Idle();
+void I2cDevice::ModulePower(void *, bool on) {
+  if (on) return;
+  for (I2cDevice *d : devices) d->Idle();
 }
 
 std::string I2cHex(int address) {

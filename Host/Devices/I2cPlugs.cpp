@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr size_t kMaxDevices = 12;   // the bus's listeners have room for these, the module and a master
 std::vector<std::unique_ptr<I2cDevice>> plugged;
 std::unique_ptr<I2cRemoteMaster> remote;
 
@@ -48,6 +49,10 @@ bool Plug(const std::string &spec, std::string &error) {
   }
   if (eq != std::string::npos && (kind != "eeprom" || file.empty())) {
     error = "--i2c " + spec + (kind == "eeprom" ? ": the file name is missing" : ": only an eeprom keeps a file");
+    return false;
+  }
+  if (plugged.size() == kMaxDevices) {
+    error = "--i2c " + spec + ": the bus takes " + std::to_string(kMaxDevices) + " devices at most";
     return false;
   }
   for (const auto &d : plugged)
