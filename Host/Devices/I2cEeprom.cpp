@@ -7,14 +7,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include "Board.h"
 
 I2cEeprom::I2cEeprom(int addr) : I2cDevice("the EEPROM at " + I2cHex(addr), addr) {
   memset(memory, 0xFF, sizeof memory);
 }
 
+namespace {
+std::vector<const I2cEeprom *> keepingFiles;   // the EEPROMs with a file, to keep one file to one chip
+}
+
 I2cEeprom::~I2cEeprom() {
-  if (file) fclose(file);
+  if (!file) return;
+  fclose(file);
+  for (size_t i = 0; i < keepingFiles.size(); i++)
+    if (keepingFiles[i] == this) keepingFiles.erase(keepingFiles.begin() + (long)i);
 }
 
 bool I2cEeprom::UseFile(const std::string &p, std::string &error) {
@@ -35,6 +43,12 @@ bool I2cEeprom::UseFile(const std::string &p, std::string &error) {
     error = "the EEPROM file " + p + " is not a file";
     return false;
   }
+  for (const I2cEeprom *other : keepingFiles)
+    if (other->fileDevice == st.st_dev && other->fileInode == st.st_ino) {
+      close(fd);
+      error = "the EEPROM file " + p + " is kept by " + other->name + " already";
+      return false;
+    }
   if (!made && st.st_size != kSize) {
     close(fd);
     error = "the EEPROM file " + p + " is " + std::to_string((long long)st.st_size) + " bytes, not " +
@@ -47,6 +61,8 @@ bool I2cEeprom::UseFile(const std::string &p, std::string &error) {
     error = "cannot open the EEPROM file " + p + ": " + strerror(errno);
     return false;
   }
+  fileDevice = st.st_dev;
+  fileInode = st.st_ino;
   bool ok = made ? fwrite(memory, 1, kSize, file) == (size_t)kSize && fflush(file) == 0
                  : fread(memory, 1, kSize, file) == (size_t)kSize;
   if (!ok) {
@@ -56,6 +72,7 @@ bool I2cEeprom::UseFile(const std::string &p, std::string &error) {
     if (made) unlink(p.c_str());
     return false;
   }
+  keepingFiles.push_back(this);
   return true;
 }
 

@@ -4,12 +4,13 @@
 // time during which it does not answer; reads run on through the whole
 // memory and wrap at its end. Its contents may be kept in a file of
 // exactly 32768 bytes, written through at each write cycle; a missing file
-// is made, filled with 0xFF as a new chip is; a file of any other size is
-// refused and left as it is.
+// is made, filled with 0xFF as a new chip is; a file of any other size, or
+// one that another EEPROM keeps already, is refused and left as it is.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 #include "Clock.h"
 #include "I2cDevice.h"
 
@@ -34,6 +35,8 @@ class I2cEeprom : public I2cDevice {
 
   FILE *file = nullptr;
   std::string path;
+  dev_t fileDevice = 0;
+  ino_t fileInode = 0;
   bool warned = false;
   uint16_t pointer = 0;
   int addressBytes = 0;       // of the two, received in this write
