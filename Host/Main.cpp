@@ -12,6 +12,7 @@
 #include "Console.h"
 #include "I2cPlugs.h"
 #include "Options.h"
+#include "PinSignals.h"
 #include "Screenshot.h"
 #include "SoundTrace.h"
 #include "Stdout.h"
@@ -76,6 +77,7 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  // The trace, then the devices plugged into the board.
   if (!opts.trace.empty() && !VcdOpen(opts.trace, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
     if (opts.window) WindowStop();
@@ -88,6 +90,8 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  WiresAttach(opts.wires);
+  PinSignalsAttach(opts.pins, opts.stimulus);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
   WatchSignals();

@@ -16,8 +16,9 @@ void PrintUsage(FILE *to) {
       "  --no-card          the card socket is empty\n"
       "  --write-protect    the card's write-protect switch is on\n"
       "  --composite        composite video (304 x 216) instead of VGA (480 x 432)\n"
-      "  --window           show the screen in a window, take the keyboard there and\n"
-      "                     play the sound through the PC's speakers (not with --fast)\n"
+      "  --window           show the screen and a pin panel (click an input to toggle it)\n"
+      "                     in a window, take the keyboard there and play the sound\n"
+      "                     through the PC's speakers (not with --fast)\n"
       "  --mute             no sound from the window\n"
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
       "  --record FILE.wav  record the sound output, power-up to switch-off, in machine\n"
@@ -25,6 +26,12 @@ void PrintUsage(FILE *to) {
       "  --trace FILE.vcd   write every pin's level over machine time to FILE.vcd (1 ns steps;\n"
       "                     signals pin0 to pin20, pin0_in, pin1_v to pin10_v in volts,\n"
       "                     and oc2, the sound output)\n"
+      "  --pin N=VALUE      wire VALUE to pin N (0 to 20) from power-up; repeatable. VALUE is\n"
+      "                     high, low, open, a voltage such as 1.65v (0 to 3.3), or\n"
+      "                     square:HZ[:DUTY], a square wave of 0.1 Hz to 1 MHz, DUTY percent high\n"
+      "  --stimulus FILE    change pins over machine time: lines of TIME PIN VALUE, TIME\n"
+      "                     from power-up (250ms, 1.5s, 20us) or after the line before (+250ms)\n"
+      "  --wire A-B         a jumper: what holds pin A arrives at pin B; repeatable\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
       "  --i2c DEVICE@ADDR[=FILE]  put a device on the I2C bus (pins 12 SDA, 13 SCL);\n"
@@ -50,9 +57,17 @@ void PrintUsage(FILE *to) {
       "  printf 'I2CEN 100, 0: I2CSEND &H50, 0, 3, 0, 0, 42: PAUSE 5\\nX = 0: %s\\nPRINT X\\n' \\\n"
       "    'I2CRCV &H50, 0, 1, X, 2, 0, 0' | ondravel --fast --i2c eeprom@0x50=ee.bin\n"
       "\n"
+      "Example: a button on pin 3 that runs a program interrupt, and an LED on pin 8:\n"
+      "  ondravel --stimulus press.txt --trace button.vcd button.bas\n"
+      "with press.txt holding the presses, one change a line:\n"
+      "  5s 3 high\n"
+      "  +100ms 3 low\n"
+      "and button.bas: 10 SETPIN 3, 6, 100: SETPIN 8, 8 ... 100 L = 1 - L: PIN(8) = L: IRETURN.\n"
+      "button.vcd then shows pin3 and pin8 over machine time (GTKWave, PulseView, sigrok-cli).\n"
+      "\n"
       "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options\n"
       "or a device that cannot be set up; 3 the time limit; 4 a file to be written at\n"
-      "switch-off (the screenshot, the recording) could not be written.\n",
+      "switch-off (the screenshot, the recording, the trace) could not be written.\n",
       to);
 }
 
@@ -74,6 +89,7 @@ bool Seconds(const std::string &text, double &out) {
 }  // namespace
 
 bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
+  bool haveStimulus = false;
   using Set = std::function<bool(const std::string &)>;
   struct Option {
     const char *name;
@@ -90,6 +106,30 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       {"--screenshot", "a file name", [&](const std::string &v) { return out.screenshot = v, true; }},
       {"--record", "a file name", [&](const std::string &v) { return out.record = v, true; }},
       {"--trace", "a file name", [&](const std::string &v) { return out.trace = v, true; }},
+      {"--pin", "N=VALUE",
+       [&](const std::string &v) {
+         PinSetting p;
+         std::string why;
+         if (!ParsePinSetting(v, p, why)) return error = "--pin " + v + ": " + why, false;
+         for (const PinSetting &q : out.pins)
+           if (q.pin == p.pin) return error = "--pin " + v + ": pin " + std::to_string(p.pin) + " is given twice", false;
+         out.pins.push_back(p);
+         return true;
+       }},
+      {"--stimulus", "a file name",
+       [&](const std::string &v) {
+         if (haveStimulus) return error = "only one --stimulus file can run", false;
+         haveStimulus = true;
+         return ParseStimulus(v, out.stimulus, error);
+       }},
+      {"--wire", "A-B",
+       [&](const std::string &v) {
+         Wire w;
+         std::string why;
+         if (!ParseWire(v, w.from, w.to, why)) return error = "--wire " + v + ": " + why, false;
+         out.wires.push_back(w);
+         return true;
+       }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
       {"--i2c", "a device such as eeprom@0x50=FILE", [&](const std::string &v) { return out.i2c.push_back(v), true; }},
@@ -130,8 +170,9 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
         error = name + " needs " + opt->value;
         return false;
       }
+      error.clear();
       if (!opt->set(value)) {
-        error = name + " needs " + opt->value + ", not " + value;
+        if (error.empty()) error = name + " needs " + opt->value + ", not " + value;
         return false;
       }
     } else if (haveProgram) {
@@ -142,6 +183,7 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       out.board.program = a;
     }
   }
+  if (!WiresCheck(out.wires, error)) return false;
   if (haveProgram) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(out.board.program, ec)) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 #include "Board.h"
+#include "PinValues.h"
+#include "Wires.h"
 
 struct HostOptions {
   BoardOptions board;
@@ -15,6 +17,9 @@ struct HostOptions {
   std::string record;       // WAV of the sound output, empty for none
   bool mute = false;        // no sound from the window
   std::string trace;        // the VCD trace of the pins, empty for none
+  std::vector<PinSetting> pins;        // --pin: wired from power-up
+  std::vector<StimulusLine> stimulus;  // --stimulus: changes over machine time
+  std::vector<Wire> wires;             // --wire
   std::vector<std::string> i2c;   // --i2c DEVICE@ADDRESS[=FILE], in order
   std::string i2c_master;         // --i2c-master FILE
 };

@@ -34,7 +34,7 @@ void Request(int irq) {
 // The SCL half period: (BRG + 2) peripheral clocks; BRG values 0 and 1 are not supported.
 uint64_t Half() {
   uint32_t brg = SfrStored(kBRG) & 0xFFFu;
-  return (uint64_t)((brg < 2 ? 2 : brg) + 2) * PeripheralBusDivider();
+  return (uint64_t)((brg < 2 ? 2 : brg) + 2) * PeripheralClockCounts();
 }
 
 bool ownsBus;   // this master sent a start and no stop since

@@ -48,7 +48,7 @@ void SystemReset() {
 
 }  // namespace
 
-uint64_t PeripheralBusDivider(void) {
+uint64_t PeripheralClockCounts(void) {
   return 1ull << ((SfrStored(OSCCON.addr) & OSCCON_PBDIV_MASK) >> OSCCON_PBDIV_POS);
 }
 

@@ -79,13 +79,13 @@ void Match(void *ctx) {
   // The count matched PR at this instant: restart from 0 with the current
   // prescaler and PR, which is how a PR written during a period takes effect.
   t.start = g_board_now;
-  t.rate = Prescale(t) * PeripheralBusDivider();
+  t.rate = Prescale(t) * PeripheralClockCounts();
   IrqRaise(t.irq);
   ScheduleMatch(t, 0);
 }
 
 void Start(TimerModel &t, uint32_t from) {
-  t.rate = Prescale(t) * PeripheralBusDivider();
+  t.rate = Prescale(t) * PeripheralClockCounts();
   t.start = g_board_now - (uint64_t)from * t.rate;
   t.running = true;
   ScheduleMatch(t, from);
@@ -153,7 +153,7 @@ TimerCourse TimerCourseOf(int n) {
   c.start = t.start;
   c.rate = t.rate;
   c.end = t.running ? t.end : CLOCK_NEVER;
-  c.nextRate = Prescale(t) * PeripheralBusDivider();
+  c.nextRate = Prescale(t) * PeripheralClockCounts();
   return c;
 }
 

@@ -1,7 +1,6 @@
 // The script's transfers, each a chain of master operations: start,
 // address, the bytes, stop; every operation's end starts the next.
 #include "I2cRemoteMaster.h"
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -9,30 +8,11 @@
 #include "Board.h"
 #include "Clock.h"
 #include "I2cDevice.h"
+#include "PinValues.h"
 
 namespace {
 
-constexpr double kLongestTime = 1e9;
-constexpr uint64_t kBusIdle = COUNTS_PER_MS;   // far longer than any clock period of the bus   // seconds, as far as machine time reaches with room to spare
-
-// "250ms", "1.5s", "20us", "100ns": board counts.
-bool Time(const std::string &text, uint64_t &out) {
-  static const struct {
-    const char *unit;
-    double seconds;
-  } kUnits[] = {{"ms", 1e-3}, {"us", 1e-6}, {"ns", 1e-9}, {"s", 1}};
-  for (const auto &u : kUnits) {
-    size_t n = strlen(u.unit);
-    if (text.size() <= n || text.compare(text.size() - n, n, u.unit) != 0) continue;
-    std::string number = text.substr(0, text.size() - n);
-    char *end;
-    double v = strtod(number.c_str(), &end);
-    if (*end || !std::isfinite(v) || v < 0 || v * u.seconds > kLongestTime) return false;
-    out = (uint64_t)std::llround(v * u.seconds * COUNTS_PER_SECOND);
-    return true;
-  }
-  return false;
-}
+constexpr uint64_t kBusIdle = COUNTS_PER_MS;   // far longer than any clock period of the bus
 
 // A number 0 to max, decimal or 0x hex.
 bool Number(const std::string &text, long max, long &out) {
@@ -61,7 +41,7 @@ bool ParseI2cScript(const std::string &text, const std::string &name, std::vecto
     long v;
     if (!(words >> verb >> address) || (verb != "write" && verb != "read")) {
       reason = "not TIME write ADDR BYTE... or TIME read ADDR COUNT";
-    } else if (!Time(relative ? when.substr(1) : when, t.at)) {
+    } else if (!ParseStimulusTime(relative ? when.substr(1) : when, t.at)) {
       reason = "not a time such as 250ms, 1.5s or +20us";
     } else if (!relative && t.at < last) {
       reason = "earlier than the line before";

@@ -219,6 +219,25 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define I2CSTAT_BCL     (1u << 10)  // master: bus collision
 #define I2CSTAT_TRSTAT  (1u << 14)  // master: a transmission is in progress
 #define I2CSTAT_ACKSTAT (1u << 15)  // 1: the last byte sent was not acknowledged
+// AD1CON1: on, result format, conversion trigger (7: at the end of
+// sampling), auto-sample, sample, conversion done
+#define AD1CON1_ADON      (1u << 15)
+#define AD1CON1_FORM_POS  8
+#define AD1CON1_FORM_MASK (7u << AD1CON1_FORM_POS)
+#define AD1CON1_SSRC_POS  5
+#define AD1CON1_SSRC_MASK (7u << AD1CON1_SSRC_POS)
+#define AD1CON1_SSRC_AUTO (7u << AD1CON1_SSRC_POS)
+#define AD1CON1_ASAM      (1u << 2)
+#define AD1CON1_SAMP      (1u << 1)
+#define AD1CON1_DONE      (1u << 0)
+// AD1CON3: the internal RC clock, sample time in TAD, TAD in peripheral clocks
+#define AD1CON3_ADRC      (1u << 15)
+#define AD1CON3_SAMC_POS  8
+#define AD1CON3_SAMC_MASK (0x1Fu << AD1CON3_SAMC_POS)
+#define AD1CON3_ADCS_MASK 0xFFu
+// AD1CHS: the positive input of sample A, AN0..AN15
+#define AD1CHS_CH0SA_POS  16
+#define AD1CHS_CH0SA_MASK (0xFu << AD1CHS_CH0SA_POS)
 // RCON
 #define RCON_POR       (1u << 0)
 #define RCON_BOR       (1u << 1)
@@ -298,6 +317,7 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 
 // ---- CP0 (coprocessor 0) ----------------------------------------------------------------
 #define CP0_COUNT  9      // the core timer: counts at half the system clock
+#define CP0_COMPARE 11    // ... and sets the core timer flag (IRQ_CT) when Count reaches it
 #define CP0_STATUS 12
 #define CP0_CAUSE  13
 #define CP0_EPC    14

@@ -11,8 +11,8 @@
 
 namespace {
 
-const std::set<std::string> kCommandsToCome = {"PIN(", "SETPIN", "XMODEM"};
-const std::set<std::string> kFunctionsToCome = {"PIN(", "SPI("};
+const std::set<std::string> kCommandsToCome = {"XMODEM"};
+const std::set<std::string> kFunctionsToCome = {};
 
 // A line that reaches the keyword's handler. Whatever a built handler makes
 // of it, it cannot wait for a key: the bare statements that would (EDIT)

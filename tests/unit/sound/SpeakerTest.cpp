@@ -69,7 +69,7 @@ TEST(Speaker, SilenceCostsNothing) {
 
 TEST(Speaker, ATonePlaysFadedInAndOut) {
   std::vector<int16_t> s = Played("SOUND 1000, 200", 400);
-  ASSERT_GT(s.size(), 205 * kMs);
+  ASSERT_GT(s.size(), 204 * kMs);   // 199 to 200 ms of tone, by the tick's phase, and the fade
   EXPECT_NEAR(Rms(s, 20 * kMs, 190 * kMs), kVolume, kVolume * 0.02);
   EXPECT_LT(Peak(s, 0, kMs), kVolume * 0.25);                  // the first millisecond, fading in
   EXPECT_LT(Peak(s, 202 * kMs, 204 * kMs), kVolume * 0.7);     // 2 ms after the end, fading out
