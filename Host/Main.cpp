@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include "Board.h"
 #include "Console.h"
+#include "I2cPlugs.h"
 #include "Options.h"
 #include "PinSignals.h"
 #include "Screenshot.h"
@@ -71,7 +72,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "ondravel: cannot open a window: %s\n", error.c_str());
     return kExitOptions;
   }
-  if (!PrepareCard(opts, error)) {
+  if (!PrepareCard(opts, error) || !I2cPlugIn(opts.i2c, opts.i2c_master, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
     if (opts.window) WindowStop();
     return kExitOptions;

@@ -34,6 +34,13 @@ void PrintUsage(FILE *to) {
       "  --wire A-B         a jumper: what holds pin A arrives at pin B; repeatable\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
+      "  --i2c DEVICE@ADDR[=FILE]  put a device on the I2C bus (pins 12 SDA, 13 SCL);\n"
+      "                     repeat for more: eeprom@0x50=FILE (32 KB kept in FILE),\n"
+      "                     rtc@0x68 (a clock set from the PC's), stretch@ADDR (holds\n"
+      "                     the clock once addressed, for time-outs)\n"
+      "  --i2c-master FILE  a remote master on the bus, for slave mode: lines of\n"
+      "                     TIME write ADDR BYTE... or TIME read ADDR COUNT\n"
+      "                     (TIME 250ms, 1.5s or +20us); outcomes on stderr\n"
       "  --version          the version\n"
       "  --help             show this\n"
       "  PROGRAM.BAS        run this program at power-up, as AUTORUN.BAS would be\n"
@@ -46,6 +53,9 @@ void PrintUsage(FILE *to) {
       "Example: a scale played with SOUND and PAUSE, recorded to scale.wav:\n"
       "  printf '10 FOR I = 1 TO 8: READ F: SOUND F, 250: PAUSE 300: NEXT\\n%s\\nRUN\\n' \\\n"
       "    '20 DATA 262, 294, 330, 349, 392, 440, 494, 523' | ondravel --fast --record scale.wav\n"
+      "Example: 42 written to an EEPROM kept in ee.bin, and read back:\n"
+      "  printf 'I2CEN 100, 0: I2CSEND &H50, 0, 3, 0, 0, 42: PAUSE 5\\nX = 0: %s\\nPRINT X\\n' \\\n"
+      "    'I2CRCV &H50, 0, 1, X, 2, 0, 0' | ondravel --fast --i2c eeprom@0x50=ee.bin\n"
       "\n"
       "Example: a button on pin 3 that runs a program interrupt, and an LED on pin 8:\n"
       "  ondravel --stimulus press.txt --trace button.vcd button.bas\n"
@@ -122,6 +132,8 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
        }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
+      {"--i2c", "a device such as eeprom@0x50=FILE", [&](const std::string &v) { return out.i2c.push_back(v), true; }},
+      {"--i2c-master", "a script file", [&](const std::string &v) { return out.i2c_master = v, true; }},
       {"--version", nullptr, [&](const std::string &) { return out.version = true, true; }},
       {"--help", nullptr, [&](const std::string &) { return out.help = true, true; }},
       {"-h", nullptr, [&](const std::string &) { return out.help = true, true; }},

@@ -20,6 +20,8 @@ struct HostOptions {
   std::vector<PinSetting> pins;        // --pin: wired from power-up
   std::vector<StimulusLine> stimulus;  // --stimulus: changes over machine time
   std::vector<Wire> wires;             // --wire
+  std::vector<std::string> i2c;   // --i2c DEVICE@ADDRESS[=FILE], in order
+  std::string i2c_master;         // --i2c-master FILE
 };
 
 // False with a one-line reason in `error` for a command line that cannot run.

@@ -38,8 +38,9 @@ bool Pin(const std::string &text, int &pin, std::string &error) {
   return true;
 }
 
-// "250ms", "1.5s", "20us", "100ns": board counts.
-bool Time(const std::string &text, uint64_t &out) {
+}  // namespace
+
+bool ParseStimulusTime(const std::string &text, uint64_t &out) {
   static const struct {
     const char *unit;
     double seconds;
@@ -55,8 +56,6 @@ bool Time(const std::string &text, uint64_t &out) {
   }
   return false;
 }
-
-}  // namespace
 
 bool ParsePinValue(const std::string &text, PinValue &out, std::string &error) {
   std::string t = Lower(text);
@@ -135,7 +134,7 @@ bool ParseStimulusText(const std::string &text, const std::string &name, std::ve
     uint64_t t;
     if (!(words >> pin >> value) || (words >> extra)) {
       reason = "not TIME PIN VALUE";
-    } else if (!Time(relative ? when.substr(1) : when, t)) {
+    } else if (!ParseStimulusTime(relative ? when.substr(1) : when, t)) {
       reason = "not a time such as 250ms, 1.5s or +20us";
     } else if (!relative && t < last) {
       reason = "earlier than the line before";

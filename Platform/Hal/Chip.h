@@ -190,9 +190,35 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define SPICON_ON      (1u << 15)
 #define SPICON_MODE32  (1u << 11)
 #define SPICON_MSTEN   (1u << 5)
-// I2CxCON: start condition enable; I2CxSTAT: a start was seen last
-#define I2CCON_SEN     (1u << 0)
-#define I2CSTAT_S      (1u << 3)
+// I2CxCON
+#define I2CCON_SEN     (1u << 0)    // start condition
+#define I2CCON_RSEN    (1u << 1)    // repeated start
+#define I2CCON_PEN     (1u << 2)    // stop condition
+#define I2CCON_RCEN    (1u << 3)    // receive a byte (master)
+#define I2CCON_ACKEN   (1u << 4)    // send the acknowledge bit ACKDT
+#define I2CCON_ACKDT   (1u << 5)    // 1: not acknowledge
+#define I2CCON_STREN   (1u << 6)    // slave: stretch the clock after each byte received
+#define I2CCON_GCEN    (1u << 7)    // slave: answer the general call address
+#define I2CCON_DISSLW  (1u << 9)    // slew rate control off
+#define I2CCON_A10M    (1u << 10)   // slave: 10-bit address
+#define I2CCON_STRICT  (1u << 11)   // slave: reserved addresses are never answered
+#define I2CCON_SCLREL  (1u << 12)   // slave: 1 releases SCL, 0 holds it low
+#define I2CCON_ON      (1u << 15)
+#define I2CCON_MASTER_EVENTS (I2CCON_SEN | I2CCON_RSEN | I2CCON_PEN | I2CCON_RCEN | I2CCON_ACKEN)
+// I2CxSTAT
+#define I2CSTAT_TBF     (1u << 0)   // I2CxTRN is full
+#define I2CSTAT_RBF     (1u << 1)   // I2CxRCV holds a byte not read yet
+#define I2CSTAT_R_W     (1u << 2)   // slave: the remote master reads
+#define I2CSTAT_S       (1u << 3)   // a start was seen last
+#define I2CSTAT_P       (1u << 4)   // a stop was seen last
+#define I2CSTAT_D_A     (1u << 5)   // slave: the last byte was data, not an address
+#define I2CSTAT_I2COV   (1u << 6)   // a byte arrived while RBF was set
+#define I2CSTAT_IWCOL   (1u << 7)   // I2CxTRN written while the bus was busy
+#define I2CSTAT_ADD10   (1u << 8)   // slave: a 10-bit address matched
+#define I2CSTAT_GCSTAT  (1u << 9)   // slave: the general call address was received
+#define I2CSTAT_BCL     (1u << 10)  // master: bus collision
+#define I2CSTAT_TRSTAT  (1u << 14)  // master: a transmission is in progress
+#define I2CSTAT_ACKSTAT (1u << 15)  // 1: the last byte sent was not acknowledged
 // AD1CON1: on, result format, conversion trigger (7: at the end of
 // sampling), auto-sample, sample, conversion done
 #define AD1CON1_ADON      (1u << 15)

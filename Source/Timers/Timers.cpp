@@ -95,14 +95,14 @@ void T4Interrupt(void) {
   if (I2C_Timer) {
     I2C_Timer = I2C_Timer - 1;
     if (I2C_Timer == 0) {
-      I2C_Status = I2C_Status | I2C_ST_TIMEOUT;
+      I2CStatusSet(I2C_ST_TIMEOUT);
       IFS0SET = 1u << IRQ_I2C1M;
     }
   }
 
   if ((I2C_Status & I2C_ST_START_PENDING) && !(I2C1STAT & I2CSTAT_S)) {
-    I2C_Status = I2C_Status & ~I2C_ST_START_PENDING;
-    I2C_State = 1;
+    I2CStatusClear(I2C_ST_START_PENDING);
+    I2C_State = I2C_STATE_START;
     I2C1CONSET = I2CCON_SEN;
   }
 
