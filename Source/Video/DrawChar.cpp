@@ -131,7 +131,8 @@ void DrawChar(int x, int y, char c) {
   int w = xs >> 5, shift = 64 - CELL_WIDTH - (x - 32 * w);
   unsigned long long mask = (~0ull >> (xs - 32 * w)) & ~(~0ull >> (xe - 32 * w));
   unsigned int mhi = (unsigned int)(mask >> 32), mlo = (unsigned int)mask;
-  for (int j = y < 0 ? -y : 0; j < CELL_HEIGHT && y + j < VRes; j++) {
+  int jEnd = VRes - y < CELL_HEIGHT ? VRes - y : CELL_HEIGHT;
+  for (int j = y < 0 ? -y : 0; j < jEnd; j++) {
     unsigned long long v = (unsigned long long)g[j] << shift;
     unsigned int *row = &VA[(y + j) * VA_ROW_WORDS + w];
     row[0] = (row[0] & ~mhi) | ((unsigned int)(v >> 32) & mhi);
