@@ -572,8 +572,13 @@ size_t FSfread(void *ptr, size_t size, size_t n, FSFILE *f) {
       }
       f->buflen = (int)r;
     }
-    out[got++] = f->buf[f->pos - f->bufpos];
-    f->pos++;
+    // What the sector holds, as far as the file and the request go, at once.
+    long long k = f->bufpos + f->buflen - f->pos;
+    if (k > f->size - f->pos) k = f->size - f->pos;
+    if (k > (long long)(want - got)) k = (long long)(want - got);
+    memcpy(out + got, f->buf + (f->pos - f->bufpos), (size_t)k);
+    got += (size_t)k;
+    f->pos += k;
   }
   return size ? got / size : 0;
 }
