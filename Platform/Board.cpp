@@ -121,8 +121,14 @@ void Idle(uint64_t floor) {
     ClockRunUntil(Target());
   } else {
     // Fast and manual: nothing happens until the next event, so go there.
+    // Fast goes on to the event a real-time sleep would wake for, the late
+    // ticks running on the way, as they do after such a sleep.
     uint64_t now = Target();
-    if (next > now && g_board_options.clock == ClockMode::Fast) skipped += next - now;
+    if (g_board_options.clock == ClockMode::Fast) {
+      uint64_t wake = ClockNextWake();
+      if (wake != CLOCK_NEVER && wake > next) next = wake;
+      if (next > now) skipped += next - now;
+    }
     ClockRunUntil(next > now ? next : now);
   }
   CheckStop();
