@@ -11,9 +11,12 @@
 #include "Board.h"
 #include "Console.h"
 #include "Options.h"
+#include "PinSignals.h"
 #include "Screenshot.h"
+#include "SoundTrace.h"
 #include "Stdout.h"
 #include "VcdTrace.h"
+#include "WavRecorder.h"
 #include "Window.h"
 
 void firmware_main(void);   // the firmware's reset vector
@@ -62,7 +65,9 @@ int main(int argc, char **argv) {
     opts.help ? PrintUsage(stdout) : PrintVersion(stdout);
     return kExitOff;
   }
-  if (opts.window && !WindowStart(opts.board, error)) {
+  // The window's speakers keep to the wall clock: a fast machine would run ahead of them.
+  bool sound = !opts.mute && opts.board.clock == ClockMode::RealTime;
+  if (opts.window && !WindowStart(opts.board, sound, error)) {
     fprintf(stderr, "ondravel: cannot open a window: %s\n", error.c_str());
     return kExitOptions;
   }
@@ -71,11 +76,21 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  // The trace, then the devices plugged into the board.
   if (!opts.trace.empty() && !VcdOpen(opts.trace, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  if (!opts.trace.empty()) SoundTraceAttach();
+  if (!opts.record.empty() && !WavRecorderStart(opts.record, error)) {
+    fprintf(stderr, "ondravel: cannot write the recording %s: %s\n", opts.record.c_str(), error.c_str());
+    VcdClose();
+    if (opts.window) WindowStop();
+    return kExitOptions;
+  }
+  WiresAttach(opts.wires);
+  PinSignalsAttach(opts.pins, opts.stimulus);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
   WatchSignals();
@@ -98,6 +113,10 @@ int main(int argc, char **argv) {
   }
   if (!opts.screenshot.empty() && !WriteScreenshot(opts.screenshot)) {
     fprintf(stderr, "ondravel: cannot write the screenshot %s\n", opts.screenshot.c_str());
+    status = kExitUnwritten;
+  }
+  if (!opts.record.empty() && !WavRecorderFinish()) {
+    fprintf(stderr, "ondravel: cannot write the recording %s in full\n", opts.record.c_str());
     status = kExitUnwritten;
   }
   StdoutFinish();

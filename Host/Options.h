@@ -3,7 +3,10 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 #include "Board.h"
+#include "PinValues.h"
+#include "Wires.h"
 
 struct HostOptions {
   BoardOptions board;
@@ -11,7 +14,12 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string screenshot;   // BMP written at switch-off, empty for none
+  std::string record;       // WAV of the sound output, empty for none
+  bool mute = false;        // no sound from the window
   std::string trace;        // the VCD trace of the pins, empty for none
+  std::vector<PinSetting> pins;        // --pin: wired from power-up
+  std::vector<StimulusLine> stimulus;  // --stimulus: changes over machine time
+  std::vector<Wire> wires;             // --wire
 };
 
 // False with a one-line reason in `error` for a command line that cannot run.

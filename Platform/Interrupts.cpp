@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include "BoardInternal.h"
+#include "CoreTimer.h"
 #include "Hal.h"
 #include "RegisterBus.h"
 
@@ -41,8 +42,7 @@ const uint32_t kIEC[3] = {IEC0.addr, IEC1.addr, IEC2.addr};
 const uint32_t kIPC[13] = {IPC0.addr, IPC1.addr, IPC2.addr, IPC3.addr, IPC4.addr, IPC5.addr, IPC6.addr,
                            IPC7.addr, IPC8.addr, IPC9.addr, IPC10.addr, IPC11.addr, IPC12.addr};
 
-uint32_t cp0[32];
-uint32_t countOffset;   // Count follows the board's time: one count per two 12.5 ns clocks
+uint32_t cp0[32];   // but Count and Compare, which are the core timer's
 bool warned[kVectorCount];
 
 // The controller's registers, held directly: dispatch runs on every event.
@@ -65,7 +65,6 @@ const Peripheral kInterruptController{"interrupt controller", InterruptsReset, n
 
 void InterruptsReset() {
   for (uint32_t &r : cp0) r = 0;
-  countOffset = 0;
   cp0[CP0_CONFIG] = 2;   // kseg0 uncached at reset
   for (int i = 0; i < 3; i++) {
     SfrAttach(kInterruptController, kIFS[i], nullptr, FlagsWritten);
@@ -131,11 +130,13 @@ void EnableInterrupts(void) {
 }
 
 uint32_t CP0Read(int reg) {
-  if (reg == CP0_COUNT) return (uint32_t)(g_board_now / 2) + countOffset;
+  if (reg == CP0_COUNT) return CoreTimerCount();
+  if (reg == CP0_COMPARE) return CoreTimerCompare();
   return cp0[reg & 31];
 }
 
 void CP0Write(int reg, uint32_t value) {
-  if (reg == CP0_COUNT) countOffset = value - (uint32_t)(g_board_now / 2);
+  if (reg == CP0_COUNT) return CoreTimerSetCount(value);
+  if (reg == CP0_COMPARE) return CoreTimerSetCompare(value);
   cp0[reg & 31] = value;
 }

@@ -177,8 +177,12 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define TCON_ON        (1u << 15)
 #define TCON_TCKPS_POS 4
 #define TCON_T32       (1u << 3)
-// OCxCON
+// OCxCON: on, the timer (clear: Timer 2, set: Timer 3), the mode
 #define OCCON_ON       (1u << 15)
+#define OCCON_OCTSEL   (1u << 3)
+#define OCCON_OCM_MASK 7u
+#define OCM_PWM        6u          // PWM, fault input off
+#define OCM_PWM_FAULT  7u          // PWM, fault input on
 // SPIxCON: framed mode, frame sync input, sync active high, on, 32-bit words, master
 #define SPICON_FRMEN   (1u << 31)
 #define SPICON_FRMSYNC (1u << 30)
@@ -189,6 +193,25 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 // I2CxCON: start condition enable; I2CxSTAT: a start was seen last
 #define I2CCON_SEN     (1u << 0)
 #define I2CSTAT_S      (1u << 3)
+// AD1CON1: on, result format, conversion trigger (7: at the end of
+// sampling), auto-sample, sample, conversion done
+#define AD1CON1_ADON      (1u << 15)
+#define AD1CON1_FORM_POS  8
+#define AD1CON1_FORM_MASK (7u << AD1CON1_FORM_POS)
+#define AD1CON1_SSRC_POS  5
+#define AD1CON1_SSRC_MASK (7u << AD1CON1_SSRC_POS)
+#define AD1CON1_SSRC_AUTO (7u << AD1CON1_SSRC_POS)
+#define AD1CON1_ASAM      (1u << 2)
+#define AD1CON1_SAMP      (1u << 1)
+#define AD1CON1_DONE      (1u << 0)
+// AD1CON3: the internal RC clock, sample time in TAD, TAD in peripheral clocks
+#define AD1CON3_ADRC      (1u << 15)
+#define AD1CON3_SAMC_POS  8
+#define AD1CON3_SAMC_MASK (0x1Fu << AD1CON3_SAMC_POS)
+#define AD1CON3_ADCS_MASK 0xFFu
+// AD1CHS: the positive input of sample A, AN0..AN15
+#define AD1CHS_CH0SA_POS  16
+#define AD1CHS_CH0SA_MASK (0xFu << AD1CHS_CH0SA_POS)
 // RCON
 #define RCON_POR       (1u << 0)
 #define RCON_BOR       (1u << 1)
@@ -268,6 +291,7 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 
 // ---- CP0 (coprocessor 0) ----------------------------------------------------------------
 #define CP0_COUNT  9      // the core timer: counts at half the system clock
+#define CP0_COMPARE 11    // ... and sets the core timer flag (IRQ_CT) when Count reaches it
 #define CP0_STATUS 12
 #define CP0_CAUSE  13
 #define CP0_EPC    14

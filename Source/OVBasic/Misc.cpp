@@ -10,7 +10,6 @@
 #include "Hal.h"
 
 s_inttbl inttbl[NBRPINS + 1];
-volatile int SoundPlay;            // what is left of the tone SOUND plays, counted down by the tick
 static int InterruptReturnLine;   // the line that was running when the routine was entered
 
 // The text after the "=" operator of an assignment-form statement.
