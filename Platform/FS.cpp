@@ -603,11 +603,17 @@ size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
       f->buflen = 0;
       at = 0;
     }
-    f->buf[at] = in[put++];
-    if (at == f->buflen) f->buflen++;
+    // As much as this sector takes at once; into a full one (written back
+    // after every byte) a byte at a time.
+    long long k = f->buflen == FS_SECTOR_SIZE ? 1 : FS_SECTOR_SIZE - at;
+    if (k > (long long)(want - put)) k = (long long)(want - put);
+    if (k > 0xFFFFFFFFLL - f->pos) k = 0xFFFFFFFFLL - f->pos;
+    memcpy(f->buf + at, in + put, (size_t)k);
+    put += (size_t)k;
+    if (at + k > f->buflen) f->buflen = (int)(at + k);
     f->dirty = true;
     f->written = true;
-    f->pos++;
+    f->pos += k;
     if (f->pos > f->size) f->size = f->pos;
     if (f->buflen == FS_SECTOR_SIZE && !Flush(f)) {
       put--;   // the byte that filled the sector did not reach the card
