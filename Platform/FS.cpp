@@ -25,6 +25,9 @@
 #include "FSNames.h"
 #include "Ports.h"
 
+constexpr int kReadAhead = 4096;
+static_assert(kReadAhead >= FS_SECTOR_SIZE, "a writer's sector fits the buffer");
+
 struct FSFILE {
   bool used;
   bool canread, canwrite, written;
@@ -37,7 +40,10 @@ struct FSFILE {
   long long bufpos;            // file offset of buf[0]
   int buflen;                  // valid bytes in buf
   bool dirty;
-  unsigned char buf[FS_SECTOR_SIZE];
+  // A writer goes to the host a sector at a time, as the card takes it; a
+  // reader (never a writer too) reads ahead a page: the host's reads are
+  // calls, and what comes back is the same.
+  unsigned char buf[kReadAhead];
 };
 
 namespace {
@@ -563,7 +569,7 @@ size_t FSfread(void *ptr, size_t size, size_t n, FSFILE *f) {
     if (f->pos < f->bufpos || f->pos >= f->bufpos + f->buflen) {
       if (!Flush(f)) break;
       f->bufpos = f->pos;
-      ssize_t r = pread(f->fd, f->buf, FS_SECTOR_SIZE, f->pos);
+      ssize_t r = pread(f->fd, f->buf, kReadAhead, f->pos);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) {
         Fail(r < 0 ? ErrnoCode(errno, false) : CE_BAD_SECTOR_READ);
