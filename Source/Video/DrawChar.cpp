@@ -131,6 +131,13 @@ void DrawChar(int x, int y, char c) {
   int w = xs >> 5, shift = 64 - CELL_WIDTH - (x - 32 * w);
   unsigned long long mask = (~0ull >> (xs - 32 * w)) & ~(~0ull >> (xe - 32 * w));
   unsigned int mhi = (unsigned int)(mask >> 32), mlo = (unsigned int)mask;
+  if (shift >= 32 && y >= 0 && y + CELL_HEIGHT <= VRes) {   // the usual cell: in one word, all rows shown
+    unsigned int *row = &VA[y * VA_ROW_WORDS + w];
+    int sh = shift - 32;
+    for (int j = 0; j < CELL_HEIGHT; j++, row += VA_ROW_WORDS)
+      *row = (*row & ~mhi) | (((unsigned int)g[j] << sh) & mhi);
+    return;
+  }
   int jEnd = VRes - y < CELL_HEIGHT ? VRes - y : CELL_HEIGHT;
   for (int j = y < 0 ? -y : 0; j < jEnd; j++) {
     unsigned long long v = (unsigned long long)g[j] << shift;
