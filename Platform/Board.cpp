@@ -57,7 +57,7 @@ std::atomic<int> screenH{0}, screenV{0};
 
 constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output drain first
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
-constexpr uint64_t kKeyWaitSlice = 4 * COUNTS_PER_MS;
+constexpr uint64_t kKeyWaitSlice = 10 * COUNTS_PER_MS;
 constexpr uint64_t kLongestSleep = 10 * COUNTS_PER_MS;   // in case nothing at all is scheduled
 // How far busy work may take the board's time ahead of the wall clock in
 // real time before the firmware waits for the wall clock to catch up.
