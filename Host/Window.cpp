@@ -7,7 +7,7 @@
 // (without locking, as the monitor reads it on the board), so it never
 // slows the firmware.
 #ifdef OV_HAVE_SDL2
-#include <SDL.h>
+#include "SdlLibrary.h"
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -45,15 +45,17 @@ bool Set(const char *var) {
 bool Open(Sdl &s, bool composite, std::string &why) {
   // Only the displays the environment names: SDL would otherwise fall back
   // to drawing off screen, and a window nobody can see is no window.
+  std::string drivers;
   if (!Set("SDL_VIDEODRIVER")) {
-    std::string drivers = Set("DISPLAY") ? "x11" : "";
+    drivers = Set("DISPLAY") ? "x11" : "";
     if (Set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty()) {
       why = "no display to show it on (DISPLAY is not set)";
       return false;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+  if (!SdlLoad(why)) return false;
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;

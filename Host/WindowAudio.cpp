@@ -2,7 +2,7 @@
 // queue is the speaker's sink, filled from the firmware thread.
 #ifdef OV_HAVE_SDL2
 #include "WindowAudio.h"
-#include <SDL.h>
+#include "SdlLibrary.h"
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>

@@ -44,7 +44,7 @@ std::atomic<int> screenH{0}, screenV{0};
 
 constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output drain first
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
-constexpr uint64_t kKeyWaitSlice = 4 * COUNTS_PER_MS;
+constexpr uint64_t kKeyWaitSlice = 10 * COUNTS_PER_MS;
 constexpr uint64_t kLongestSleep = 10 * COUNTS_PER_MS;   // in case nothing at all is scheduled
 // How far busy work may take the board's time ahead of the wall clock in
 // real time before the firmware waits for the wall clock to catch up.
@@ -116,8 +116,14 @@ void Idle(uint64_t floor) {
     ClockRunUntil(Target());
   } else {
     // Fast and manual: nothing happens until the next event, so go there.
+    // Fast goes on to the event a real-time sleep would wake for, the late
+    // ticks running on the way, as they do after such a sleep.
     uint64_t now = Target();
-    if (next > now && g_board_options.clock == ClockMode::Fast) skipped += next - now;
+    if (g_board_options.clock == ClockMode::Fast) {
+      uint64_t wake = ClockNextWake();
+      if (wake != CLOCK_NEVER && wake > next) next = wake;
+      if (next > now) skipped += next - now;
+    }
     ClockRunUntil(next > now ? next : now);
   }
   CheckStop();

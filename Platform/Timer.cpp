@@ -24,15 +24,16 @@ struct TimerModel {
   uint64_t end;          // board time of the next match
   const Peripheral *serves;   // the model whose idle policy the matches follow
   void (*watchers[2])(void);  // told of changes of course
+  uint32_t *conCell, *prCell; // the registers' stored values, held directly: a match runs every tick
 };
 
 TimerModel timers[6] = {
     {},
-    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, 0, nullptr, {}},
-    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, 0, nullptr, {}},
-    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, 0, nullptr, {}},
-    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, 0, nullptr, {}},
-    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, 0, nullptr, {}},
+    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
 };
 
 TimerModel *ByAddr(uint32_t addr) {
@@ -42,7 +43,7 @@ TimerModel *ByAddr(uint32_t addr) {
 }
 
 uint64_t Prescale(const TimerModel &t) {
-  uint32_t ps = (SfrStored(t.con) >> TCON_TCKPS_POS);
+  uint32_t ps = (*t.conCell >> TCON_TCKPS_POS);
   if (t.n == 1) {
     static const uint64_t a[4] = {1, 8, 64, 256};
     return a[ps & 3];
@@ -63,7 +64,7 @@ void Match(void *ctx);
 // whenever TMR equals PR, so a PR still ahead of the count ends this period
 // and one already passed waits for the count to wrap.
 void ScheduleMatch(TimerModel &t, uint64_t from) {
-  uint64_t pr = SfrStored(t.pr) & 0xFFFF;
+  uint64_t pr = *t.prCell & 0xFFFF;
   uint64_t ticks = from <= pr ? pr + 1 : 0x10000ull + pr + 1;
   t.end = t.start + ticks * t.rate;
   ClockSchedule(Match, &t, t.end, t.serves);
@@ -119,7 +120,7 @@ uint32_t TmrRead(uint32_t addr, uint32_t) { return Count(*ByAddr(addr)); }
 // PR is compared continuously, so a new value takes effect in this period.
 void PrWritten(uint32_t addr, uint32_t value, uint32_t) {
   TimerModel &t = *ByAddr(addr);
-  SfrStore(addr, value & 0xFFFF);
+  *t.prCell = value & 0xFFFF;
   if (t.running) {
     uint64_t raw = (g_board_now - t.start) / t.rate;
     if (raw > 0xFFFF) Start(t, (uint32_t)(raw & 0xFFFF));
@@ -131,6 +132,8 @@ void PrWritten(uint32_t addr, uint32_t value, uint32_t) {
 void TimersReset() {
   for (int i = 1; i <= 5; i++) {
     TimerModel &t = timers[i];
+    t.conCell = SfrCell(t.con);
+    t.prCell = SfrCell(t.pr);
     t.running = false;
     t.rate = 1;
     ClockCancel(Match, &t);
