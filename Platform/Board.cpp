@@ -44,6 +44,8 @@ std::atomic<bool> firmwareAsleep{false};
 std::mutex tickerMutex;
 std::condition_variable tickerCv;
 
+std::atomic<int> realTimePeers{0};
+
 bool keyWaiting;          // the firmware has been finding no key since keyWaitSince
 uint64_t keyWaitSince;
 bool keyWaitTurn;         // the firmware's last word was that it waits for a key
@@ -106,7 +108,8 @@ void Idle(uint64_t floor) {
   keyWaitTurn = false;
   hostHasNothing = false;
   uint64_t next = ClockNextDue();
-  if (g_board_options.clock == ClockMode::RealTime || typingAwaited || next == CLOCK_NEVER) {
+  bool realTime = g_board_options.clock == ClockMode::RealTime || (g_board_options.clock == ClockMode::Fast && realTimePeers > 0);
+  if (realTime || typingAwaited || next == CLOCK_NEVER) {
     if (g_board_options.clock == ClockMode::Manual) return;
     // Waiting on the wall clock, until the next event that cannot run late
     // (a model's deferrable ticks catch up on waking while it is idle): the
@@ -212,6 +215,15 @@ void BoardKeyWait(void) {
 }
 
 void BoardCommandFailed(bool failed) { commandFailed = failed; }
+
+void BoardFileTransfer(bool running) {
+  if (g_board_options.usb) g_board_options.usb->FileTransfer(running);
+}
+
+void BoardRealTimePeer(bool connected) {
+  realTimePeers += connected ? 1 : -1;
+  BoardWake();
+}
 
 void BoardCheckStop(void) { CheckStop(); }
 

@@ -13,7 +13,7 @@ namespace {
 
 const std::set<std::string> kCommandsToCome = {
     "PIN(",    "SETPIN",  "SOUND",    "I2CEN",   "I2CDIS",   "I2CSEND", "I2CRCV",
-    "I2CSEN",  "I2CSDIS", "I2CSSEND", "I2CSRCV", "NUM2BYTE", "XMODEM",
+    "I2CSEN",  "I2CSDIS", "I2CSSEND", "I2CSRCV", "NUM2BYTE",
 };
 const std::set<std::string> kFunctionsToCome = {"PIN(", "SPI(", "BYTE2NUM(", "OV.I2C"};
 
