@@ -10,6 +10,7 @@
 #include "Console.h"
 #include "Options.h"
 #include "Screenshot.h"
+#include "SerialBridges.h"
 #include "Window.h"
 
 void firmware_main(void);   // the firmware's reset vector
@@ -61,15 +62,24 @@ int main(int argc, char **argv) {
     return kExitOptions;
   }
   signal(SIGPIPE, SIG_IGN);
-  WatchSignals();
+  WatchSignals();   // before any other thread starts, so none of them takes the signals
+  if (!SerialBridgesOpen(opts, error)) {
+    fprintf(stderr, "ondravel: %s\n", error.c_str());
+    if (opts.window) WindowStop();
+    return kExitOptions;
+  }
   BoardEnd end;
   {
-    std::unique_ptr<UsbHostPort> port = OpenConsolePort();
-    opts.board.usb = port.get();
+    // With the console on a line of its own, a terminal keeps only its Ctrl-].
+    UsbHostPort *line = SerialConsolePort();
+    std::unique_ptr<UsbHostPort> terminal;
+    if (!line || isatty(STDIN_FILENO)) terminal = OpenConsolePort();
+    opts.board.usb = line ? line : terminal.get();
     end = BoardRun(opts.board, firmware_main);
     RestoreTerminal();
     opts.board.usb = nullptr;
   }
+  SerialBridgesClose();
   if (opts.window) WindowStop();
   int status = end == BoardEnd::TimeLimit ? kExitLimit : end == BoardEnd::EndedInError ? kExitError : kExitOff;
   if (end == BoardEnd::TimeLimit)

@@ -11,6 +11,9 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string screenshot;   // BMP written at switch-off, empty for none
+  // Where the serial ports and the console are plugged in (SerialBridges.h):
+  // pty, tcp:PORT, connect:HOST:PORT, a device path; null-modem for a port.
+  std::string com1, com2, console;
 };
 
 // False with a one-line reason in `error` for a command line that cannot run.
