@@ -89,7 +89,7 @@ class TerminalPort : public StdinPort {
       {
         std::lock_guard<std::mutex> lock(m);
         for (size_t i = 0; i < n; i++) {
-          if (b[i] == HOST_SWITCH_OFF_KEY) {
+          if (b[i] == HOST_SWITCH_OFF_KEY && !transfer) {
             BoardSwitchOff();
             return;
           }
@@ -100,6 +100,20 @@ class TerminalPort : public StdinPort {
       BoardWake();
     });
   }
+  // XMODEM's bytes pass raw both ways: no key of ours, no output processing.
+  void FileTransfer(bool running) override {
+    transfer = running;
+    termios t;
+    if (!terminalRaw || tcgetattr(STDIN_FILENO, &t) != 0) return;
+    if (running)
+      t.c_oflag &= ~(tcflag_t)OPOST;
+    else
+      t.c_oflag |= OPOST;
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  }
+
+ private:
+  std::atomic<bool> transfer{false};
 };
 
 class PipedPort : public StdinPort {
