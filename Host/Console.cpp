@@ -2,6 +2,8 @@
 #include "Console.h"
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -10,27 +12,20 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include "Stdout.h"
+#include "TypedInput.h"
 
 namespace {
-
-void WriteAll(const uint8_t *data, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(STDOUT_FILENO, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;   // nobody is reading: the bytes are lost, as on an unplugged cable
-    }
-    data += w;
-    n -= (size_t)w;
-  }
-}
 
 termios savedTerminal;
 std::atomic<bool> terminalRaw{false};
 
-// Shared by both ports: a thread fills `pending`, the board's USB stack drains it.
+// Shared by both ports: a thread reads stdin into `typed`, the machine's
+// waits for a key hand it over piece by piece into `pending`, and the
+// board's USB stack drains that.
 class StdinPort : public UsbHostPort {
  public:
+  explicit StdinPort(bool terminal) : typed(terminal) {}
   ~StdinPort() override { Stop(); }
   // Derived ports stop the thread before their own members go.
   void Stop() {
@@ -46,16 +41,37 @@ class StdinPort : public UsbHostPort {
     queued = pending.size();
     return b;
   }
-  void Write(const uint8_t *data, size_t n) override { WriteAll(data, n); }
+  void Write(const uint8_t *data, size_t n) override { StdoutWrite(data, n); }
   bool HasInput() override { return queued.load(std::memory_order_acquire) != 0; }
+  // The machine has read everything handed over: the next piece, or the switch-off.
+  void DeviceWaitsForKey() override {
+    bool off = false;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (!pending.empty()) return;
+      if (typed.Ready()) {
+        for (char c : typed.TakePiece()) pending.push_back((uint8_t)c);
+        queued = pending.size();
+        room.notify_one();
+      } else if (typed.Ended()) {
+        off = true;
+      }
+    }
+    if (off) BoardSwitchOff();
+  }
 
  protected:
-  // Reads stdin in slices so that the thread notices `stop`.
+  // Reads stdin in slices so that the thread notices `stop`, and only
+  // while the port has room for more.
   template <class Fn>
   void Start(Fn onBytes) {
     reader = std::thread([this, onBytes] {
-      uint8_t buf[256];
+      uint8_t buf[4096];
       while (!stop) {
+        {
+          std::unique_lock<std::mutex> lock(m);
+          if (!room.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop || !Full(); })) continue;
+        }
         pollfd p{STDIN_FILENO, POLLIN, 0};
         int r = poll(&p, 1, 50);
         if (r < 0 && errno != EINTR) break;
@@ -70,18 +86,35 @@ class StdinPort : public UsbHostPort {
       }
     });
   }
+  virtual bool Full() const { return false; }   // called with m held
   std::mutex m;
+  std::condition_variable room;  // signalled when a Full() port has taken some out
+  TypedInput typed;              // guarded by m
   std::deque<uint8_t> pending;   // guarded by m; `queued` mirrors its size
   std::atomic<size_t> queued{0};
   std::atomic<bool> stop{false};
   std::thread reader;
 };
 
+// The terminal's erase key as termios names it, when it is a control key
+// (DEL on Linux terminals): the machine's keyboard sends Backspace (8) for
+// it, as a terminal program set to send ^H would. -1 when there is none.
+int EraseKey(const termios &t) {
+  int c = t.c_cc[VERASE];
+  if (c == _POSIX_VDISABLE || (c >= 0x20 && c != 0x7F)) return -1;
+  if (c == 8 || c == '\r' || c == '\n' || c == '\t' || c == 3 || c == HOST_SWITCH_OFF_KEY) return -1;
+  return c;
+}
+
+// Keys go to the machine as they are typed; a paste that holds several
+// lines goes a line at a time. Ctrl-] and Ctrl-C act at once, whatever is
+// waiting: Ctrl-C takes the rest of a paste with it, as the machine drops
+// what was typed ahead.
 class TerminalPort : public StdinPort {
  public:
   ~TerminalPort() override { Stop(); }
-  TerminalPort() {
-    Start([this](const uint8_t *b, size_t n) {
+  explicit TerminalPort(int erase) : StdinPort(true) {
+    Start([this, erase](const uint8_t *b, size_t n) {
       if (!b) {
         BoardSwitchOff();
         return;
@@ -89,18 +122,31 @@ class TerminalPort : public StdinPort {
       {
         std::lock_guard<std::mutex> lock(m);
         for (size_t i = 0; i < n; i++) {
-          if (b[i] == HOST_SWITCH_OFF_KEY && !transfer) {
+          if (transfer) {   // XMODEM's bytes: all of them data, handed over at once
+            pending.push_back(b[i]);
+            queued = pending.size();
+            continue;
+          }
+          uint8_t c = b[i] == erase ? 8 : b[i];
+          if (c == HOST_SWITCH_OFF_KEY) {
+            StdoutHurry();
             BoardSwitchOff();
             return;
           }
-          pending.push_back(b[i]);
+          if (c == 3) {
+            typed.Clear();
+            pending.push_back(3);
+            queued = pending.size();
+          } else if (typed.Held() < kPastedAtMost) {
+            typed.Add(&c, 1);
+          }
         }
-        queued = pending.size();
       }
       BoardWake();
     });
   }
-  // XMODEM's bytes pass raw both ways: no key of ours, no output processing.
+  // XMODEM's bytes pass raw both ways: no key of ours, no pacing, no
+  // output processing.
   void FileTransfer(bool running) override {
     transfer = running;
     termios t;
@@ -113,55 +159,33 @@ class TerminalPort : public StdinPort {
   }
 
  private:
+  static constexpr size_t kPastedAtMost = 1024 * 1024;   // beyond this a paste is cut
   std::atomic<bool> transfer{false};
 };
 
 class PipedPort : public StdinPort {
  public:
   ~PipedPort() override { Stop(); }
-  PipedPort() {
+  PipedPort() : StdinPort(false) {
     Start([this](const uint8_t *b, size_t n) {
       std::lock_guard<std::mutex> lock(m);
-      if (!b) {
-        if (!partial.empty()) lines.push_back(partial);
-        partial.clear();
-        ended = true;
-      } else {
-        for (size_t i = 0; i < n; i++) {
-          if (b[i] == '\n') {
-            lines.push_back(partial);
-            partial.clear();
-          } else {
-            partial.push_back((char)b[i]);
-          }
-        }
-      }
+      if (b) typed.Add(b, n);
+      else typed.End();
       BoardWake();
     });
   }
-  void DeviceWaitsForKey() override {
-    bool off = false;
-    {
-      std::lock_guard<std::mutex> lock(m);
-      if (!pending.empty()) return;
-      if (!lines.empty()) {
-        std::string line = lines.front();
-        lines.pop_front();
-        if (!line.empty() && line.back() == '\r') line.pop_back();   // a file with CR LF ends
-        for (char c : line) pending.push_back((uint8_t)c);
-        pending.push_back('\r');
-        queued = pending.size();
-      } else if (ended) {
-        off = true;
-      }
-    }
-    if (off) BoardSwitchOff();
+  // A page pause is answered here, as if a key were pressed, so no typed line goes on it.
+  void DeviceWaitsForAnyKey() override {
+    std::lock_guard<std::mutex> lock(m);
+    if (!pending.empty()) return;
+    pending.push_back(' ');
+    queued = pending.size();
   }
 
  private:
-  std::deque<std::string> lines;
-  std::string partial;
-  bool ended = false;
+  // What is read ahead of the machine stays small: the rest waits in the pipe.
+  static constexpr size_t kReadAhead = 64 * 1024;
+  bool Full() const override { return typed.Held() >= kReadAhead; }
 };
 
 }  // namespace
@@ -176,7 +200,7 @@ std::unique_ptr<UsbHostPort> OpenConsolePort(void) {
       t.c_oflag &= ~(tcflag_t)ONLCR;
       if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) terminalRaw = true;
     }
-    return std::make_unique<TerminalPort>();
+    return std::make_unique<TerminalPort>(EraseKey(savedTerminal));
   }
   return std::make_unique<PipedPort>();
 }

@@ -1,6 +1,8 @@
 // The program a person runs: parse the command line, attach the terminal
 // (or pipe) to the board's USB port, power the board until it is switched
 // off, and leave the terminal as it was found.
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -11,13 +13,18 @@
 #include "Options.h"
 #include "Screenshot.h"
 #include "SerialBridges.h"
+#include "Stdout.h"
+#include "VcdTrace.h"
 #include "Window.h"
 
 void firmware_main(void);   // the firmware's reset vector
 
+static std::atomic<bool> filesClosed{false};   // the board is off and its files written out
+
 // SIGINT, SIGTERM and SIGHUP switch the machine off as Ctrl-] does, so the
-// firmware stops at a poll point and the card's files are closed. A second
-// one, should the first not be noticed, leaves at once.
+// firmware stops at a poll point and the card's files are closed; output a
+// reader has stopped taking is not waited for. A second one leaves as soon
+// as the files are closed, without the rest of the output.
 static void WatchSignals(void) {
   static sigset_t set;
   sigemptyset(&set);
@@ -29,9 +36,13 @@ static void WatchSignals(void) {
     int sig, count = 0;
     while (sigwait(&set, &sig) == 0) {
       if (count++ == 0) {
+        StdoutHurry();
         BoardSwitchOff();
         continue;
       }
+      // The firmware never blocks for long, so its files are closed soon;
+      // a card that hangs the PC itself is not waited for beyond reason.
+      for (int i = 0; i < 500 && !filesClosed; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       RestoreTerminal();
       _exit(128 + sig);
     }
@@ -61,7 +72,13 @@ int main(int argc, char **argv) {
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  if (!opts.trace.empty() && !VcdOpen(opts.trace, error)) {
+    fprintf(stderr, "ondravel: %s\n", error.c_str());
+    if (opts.window) WindowStop();
+    return kExitOptions;
+  }
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
   WatchSignals();   // before any other thread starts, so none of them takes the signals
   if (!SerialBridgesOpen(opts, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
@@ -76,6 +93,7 @@ int main(int argc, char **argv) {
     if (!line || isatty(STDIN_FILENO)) terminal = OpenConsolePort();
     opts.board.usb = line ? line : terminal.get();
     end = BoardRun(opts.board, firmware_main);
+    filesClosed = true;
     RestoreTerminal();
     opts.board.usb = nullptr;
   }
@@ -84,9 +102,14 @@ int main(int argc, char **argv) {
   int status = end == BoardEnd::TimeLimit ? kExitLimit : end == BoardEnd::EndedInError ? kExitError : kExitOff;
   if (end == BoardEnd::TimeLimit)
     fprintf(stderr, "ondravel: switched off at the time limit, %g seconds of machine time\n", opts.board.time_limit);
+  if (!VcdClose()) {
+    fprintf(stderr, "ondravel: cannot write the trace %s in full\n", opts.trace.c_str());
+    status = kExitUnwritten;
+  }
   if (!opts.screenshot.empty() && !WriteScreenshot(opts.screenshot)) {
     fprintf(stderr, "ondravel: cannot write the screenshot %s\n", opts.screenshot.c_str());
     status = kExitUnwritten;
   }
+  StdoutFinish();
   return status;
 }

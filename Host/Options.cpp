@@ -18,6 +18,8 @@ void PrintUsage(FILE *to) {
       "  --composite        composite video (304 x 216) instead of VGA (480 x 432)\n"
       "  --window           show the screen in a window and take the keyboard there\n"
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
+      "  --trace FILE.vcd   write every pin's level over machine time to FILE.vcd (1 ns steps;\n"
+      "                     signals pin0 to pin20, pin0_in, and pin1_v to pin10_v in volts)\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
       "  --com1 WHERE       plug COM1: (pins 15-18) into WHERE:\n"
@@ -87,6 +89,7 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       {"--composite", nullptr, [&](const std::string &) { return out.board.composite = true, true; }},
       {"--window", nullptr, [&](const std::string &) { return out.window = true, true; }},
       {"--screenshot", "a file name", [&](const std::string &v) { return out.screenshot = v, true; }},
+      {"--trace", "a file name", [&](const std::string &v) { return out.trace = v, true; }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
       {"--com1", "pty, tcp:PORT, connect:HOST:PORT, null-modem or a device path",
@@ -165,10 +168,17 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
 
 bool PrepareCard(const HostOptions &opts, std::string &error) {
   if (!opts.board.card_present) return true;
+  const std::string &dir = opts.board.card_dir;
   std::error_code ec;
-  std::filesystem::create_directories(opts.board.card_dir, ec);
-  if (!std::filesystem::is_directory(opts.board.card_dir, ec)) {
-    error = "the card folder " + opts.board.card_dir + " is not a folder";
+  std::filesystem::file_status st = std::filesystem::status(dir, ec);
+  if (std::filesystem::exists(st)) {
+    if (std::filesystem::is_directory(st)) return true;
+    error = "the card folder " + dir + " is not a folder";
+    return false;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir, ec)) {
+    error = "cannot create the card folder " + dir + ": " + (ec ? ec.message() : "it is not a folder");
     return false;
   }
   return true;

@@ -11,6 +11,7 @@ struct HostOptions {
   bool help = false;
   bool version = false;
   std::string screenshot;   // BMP written at switch-off, empty for none
+  std::string trace;        // the VCD trace of the pins, empty for none
   // Where the serial ports and the console are plugged in (SerialBridges.h):
   // pty, tcp:PORT, connect:HOST:PORT, a device path; null-modem for a port.
   std::string com1, com2, console;

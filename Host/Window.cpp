@@ -1,6 +1,8 @@
 // The window: the monitor shows the frame buffer at the display's refresh,
 // the PC keyboard is the PS/2 keyboard, and closing the window switches the
-// machine off. It runs on its own thread and only reads the frame buffer
+// machine off. Alt+V and the middle button type the clipboard on the
+// keyboard, Alt+R presses the reset button: the keyboard decoder ignores
+// Alt, so these take no key of the machine. It runs on its own thread and only reads the frame buffer
 // (without locking, as the monitor reads it on the board), so it never
 // slows the firmware.
 #ifdef OV_HAVE_SDL2
@@ -15,6 +17,7 @@
 #include <vector>
 #include "Board.h"
 #include "Ps2Keyboard.h"
+#include "Stdout.h"
 #include "Window.h"
 
 namespace {
@@ -109,6 +112,25 @@ void Show(Sdl &s, std::vector<uint32_t> &pixels, std::vector<uint32_t> &shown, b
   SDL_RenderPresent(s.renderer);
 }
 
+void TypeClipboard() {
+  if (!SDL_HasClipboardText()) return;
+  char *text = SDL_GetClipboardText();
+  if (text) Ps2KeyboardType(text);
+  SDL_free(text);
+}
+
+// Alt+V and Alt+R are the window's own; false for a key of the machine.
+bool WindowKey(const SDL_KeyboardEvent &k) {
+  if (!(k.keysym.mod & KMOD_ALT)) return false;
+  SDL_Scancode sc = k.keysym.scancode;
+  if (sc != SDL_SCANCODE_V && sc != SDL_SCANCODE_R) return false;
+  if (k.type == SDL_KEYDOWN && !k.repeat) {
+    if (sc == SDL_SCANCODE_V) TypeClipboard();
+    else BoardPressReset();
+  }
+  return true;
+}
+
 void Run(bool composite, std::promise<bool> opened, std::string *why) {
   Sdl s;
   bool ok = Open(s, composite, *why);
@@ -120,10 +142,14 @@ void Run(bool composite, std::promise<bool> opened, std::string *why) {
     SDL_Event e;
     bool force = false;
     while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) BoardSwitchOff();
+      if (e.type == SDL_QUIT) {   // switched off by hand: a stalled terminal is not waited for
+        StdoutHurry();
+        BoardSwitchOff();
+      }
       if (e.type == SDL_WINDOWEVENT) force = true;   // exposed, resized, moved to another display
-      if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
+      if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !WindowKey(e.key))
         Ps2KeyboardKey(e.key.keysym.scancode, e.type == SDL_KEYDOWN);   // auto-repeat sends makes again
+      if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_MIDDLE) TypeClipboard();
     }
     Uint32 start = SDL_GetTicks();
     if (start - lastForced > 1000) force = true, lastForced = start;

@@ -29,6 +29,7 @@ uint64_t realBase;
 uint64_t skipped;
 
 std::atomic<bool> switchOff{false};
+std::atomic<bool> resetPressed{false};
 uint64_t switchOffAt = CLOCK_NEVER;   // end of piped input: once the output has gone
 uint64_t limitAt = CLOCK_NEVER;       // the time limit
 bool commandFailed;                   // the firmware's last word: an error was reported
@@ -51,7 +52,7 @@ uint64_t keyWaitSince;
 bool keyWaitTurn;         // the firmware's last word was that it waits for a key
 bool hostHasNothing;      // ... and the host, asked, had nothing to type
 
-std::vector<void (*)(void)> switchOffHooks, powerUpHooks;
+std::vector<void (*)(void)> switchOffHooks, powerUpHooks, keyWaitHooks;
 
 std::atomic<const uint32_t *> screenFrame{nullptr};
 std::atomic<int> screenH{0}, screenV{0};
@@ -75,6 +76,7 @@ uint64_t Target() {
 void CheckStop() {
   if (switchOff.load(std::memory_order_relaxed) || g_board_now >= switchOffAt || g_board_now >= limitAt)
     throw BoardSwitchOffSignal{};
+  if (resetPressed.load(std::memory_order_relaxed) && resetPressed.exchange(false)) throw BoardResetSignal{true};
 }
 
 // Sleeps (wall clock) until the board time `until`, or a wake-up.
@@ -185,6 +187,8 @@ void StopTicker() {
 
 }  // namespace
 
+void BoardCardDetect(bool cardIn) { PinDrive(cardDetect, cardIn ? 0 : 1); }
+
 void BoardService(void) {
   BoardDue = false;
   CheckStop();
@@ -194,7 +198,8 @@ void BoardService(void) {
 
 void BoardIdle(void) { Idle(20 * COUNTS_PER_US); }
 
-void BoardKeyWait(void) {
+namespace {
+void KeyWait(bool anyKey) {
   CheckStop();
   if (!keyWaiting) {
     keyWaiting = true;
@@ -202,10 +207,13 @@ void BoardKeyWait(void) {
   }
   keyWaitTurn = true;
   UsbHostPort *port = g_board_options.usb;
-  if (!port || HostHasInput() || switchOffAt != CLOCK_NEVER) return;
+  if (HostHasInput() || switchOffAt != CLOCK_NEVER) return;
   if (Target() - keyWaitSince < kKeyWaitBeforeTyping) return;
+  for (auto fn : keyWaitHooks) fn();
+  if (!port) return;
   bool before = switchOff.load();
-  port->DeviceWaitsForKey();
+  if (anyKey) port->DeviceWaitsForAnyKey();
+  else port->DeviceWaitsForKey();
   if (!before && switchOff.load()) {
     // Input has ended: switch off once what is still in the USB buffers has gone.
     switchOff = false;
@@ -213,6 +221,10 @@ void BoardKeyWait(void) {
   }
   hostHasNothing = !HostHasInput();
 }
+}  // namespace
+
+void BoardKeyWait(void) { KeyWait(false); }
+void BoardAnyKeyWait(void) { KeyWait(true); }
 
 void BoardCommandFailed(bool failed) { commandFailed = failed; }
 
@@ -236,6 +248,7 @@ BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
   realBase = g_board_now;
   skipped = 0;
   switchOff = false;
+  resetPressed = false;
   switchOffAt = CLOCK_NEVER;
   limitAt = opts.time_limit > 0 ? g_board_now + (uint64_t)(opts.time_limit * COUNTS_PER_SECOND) : CLOCK_NEVER;
   {
@@ -249,8 +262,8 @@ BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void)) {
     try {
       firmware();
       break;
-    } catch (BoardResetSignal &) {
-      rcon = SfrStored(RCON.addr) | RCON_SWR;
+    } catch (BoardResetSignal &r) {
+      rcon = SfrStored(RCON.addr) | (r.pin ? RCON_EXTR : RCON_SWR);
     } catch (BoardSwitchOffSignal &) {
       break;
     } catch (...) {
@@ -280,6 +293,8 @@ void BoardSwitchOff(void) {
   BoardWake();
 }
 
+bool BoardSwitchingOff(void) { return switchOff.load() || switchOffAt != CLOCK_NEVER; }
+
 void BoardWake(void) {
   BoardDue = true;
   std::lock_guard<std::mutex> lock(idleMutex);
@@ -297,16 +312,20 @@ void BoardAdvance(uint64_t counts) {
 
 const BoardOptions &BoardCurrentOptions(void) { return g_board_options; }
 
-void BoardAtSwitchOff(void (*fn)(void)) {
-  for (auto f : switchOffHooks)
+static void AddHook(std::vector<void (*)(void)> &hooks, void (*fn)(void)) {
+  for (auto f : hooks)
     if (f == fn) return;
-  switchOffHooks.push_back(fn);
+  hooks.push_back(fn);
 }
 
-void BoardAtPowerUp(void (*fn)(void)) {
-  for (auto f : powerUpHooks)
-    if (f == fn) return;
-  powerUpHooks.push_back(fn);
+void BoardAtSwitchOff(void (*fn)(void)) { AddHook(switchOffHooks, fn); }
+void BoardAtPowerUp(void (*fn)(void)) { AddHook(powerUpHooks, fn); }
+void BoardAtKeyWait(void (*fn)(void)) { AddHook(keyWaitHooks, fn); }
+
+void BoardPressReset(void) {
+  resetPressed = true;
+  BoardDue = true;
+  BoardWake();
 }
 
 void VideoSignalAttach(const uint32_t *frame, int hres, int vres) {

@@ -15,6 +15,7 @@ struct UsbHostPort {
   virtual int  ReadByte() = 0;                                // next byte for the device, -1 when none now
   virtual void Write(const uint8_t *data, size_t n) = 0;      // what the device sent
   virtual void DeviceWaitsForKey() {}                         // hand over the next piped line, or request switch-off
+  virtual void DeviceWaitsForAnyKey() { DeviceWaitsForKey(); }   // a page pause: any key will do
   virtual bool HasInput() { return false; }                   // input is pending (stops an idle sleep)
   virtual void FileTransfer(bool running) { (void)running; }   // XMODEM owns the console: pass bytes raw
 };
@@ -38,6 +39,7 @@ enum class BoardEnd { SwitchedOff, EndedInError, TimeLimit };
 // thread until the machine is switched off; a software reset runs it again.
 BoardEnd BoardRun(const BoardOptions &opts, void (*firmware)(void));
 void BoardSwitchOff(void);          // any thread: the firmware stops at its next poll point
+bool BoardSwitchingOff(void);       // firmware thread (a host port's calls): a switch-off is on its way
 void BoardWake(void);               // any thread: new input; the firmware gets its turn, an idle sleep ends
 uint64_t BoardNow(void);            // virtual time in 12.5 ns counts
 // Any thread: a program on the real clock is at the other end of a line
@@ -51,6 +53,11 @@ void BoardAtSwitchOff(void (*fn)(void));
 // Run at every power-up and reset, after the chip is reset and before the
 // firmware starts: devices on the board schedule their first events here.
 void BoardAtPowerUp(void (*fn)(void));
+// ---- typing and the reset button (host) ---------------------------------------------
+// Run on the firmware thread when it waits for a key with nothing to read,
+// as the USB port's DeviceWaitsForKey: a device typing a paste gives its next piece.
+void BoardAtKeyWait(void (*fn)(void));
+void BoardPressReset(void);         // any thread: the reset pin (MCLR) is pressed and let go
 
 // The monitor cable: where the firmware's frame buffer is and how much of
 // it is shown; the window and screenshots read it from here.

@@ -8,8 +8,12 @@
 extern uint64_t g_board_now;
 extern BoardOptions g_board_options;
 
-struct BoardResetSignal {};      // software reset: BoardRun runs the firmware again
+struct BoardResetSignal {        // BoardRun runs the firmware again
+  bool pin = false;              // the reset pin, not the software reset
+};
 struct BoardSwitchOffSignal {};  // the machine is switched off: BoardRun returns
 
 void BoardCheckStop(void);         // throws BoardSwitchOffSignal once switched off
 void BoardInputArrived(void);      // bytes from the host reached the firmware
+// The card socket's detect switch (RD4): the card folder says whether it holds a card.
+void BoardCardDetect(bool cardIn);

@@ -2,7 +2,11 @@
 // mount; the current directory is a list of 8.3 names below it, and every
 // host call is made relative to a directory descriptor reached from the
 // folder one name at a time with O_NOFOLLOW, so the kernel keeps every
-// access inside the folder whatever links the folder holds.
+// access inside the folder whatever links the folder holds. A file that is
+// rewritten ("w" over an existing one) is written beside it under a name
+// that is not on the card and takes the old one's place only when it is
+// closed with every byte written, so a full card keeps the old file whole.
+// The folder is the card: one that goes away is a card pulled out.
 #include "Card.h"
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 #include "BoardInternal.h"
+#include "Clock.h"
 #include "FSNames.h"
 #include "Ports.h"
 
@@ -26,6 +31,8 @@ struct FSFILE {
   int fd;
   int dirfd;                   // the directory it was opened in (for FSrename)
   char name[13];
+  char beside[20];             // host name written in place of `name` until closed, or ""
+  bool failed;                 // a write was refused: the file it replaces stays
   long long pos, size;         // logical position and length, buffer included
   long long bufpos;            // file offset of buf[0]
   int buflen;                  // valid bytes in buf
@@ -59,6 +66,9 @@ struct Card {
     unsigned long stamp;
   };
   std::vector<Entry> found;    // the listing FindFirst took, FindNext walks
+  bool gone = false;           // the folder went away: the card is out of the socket
+  bool looked = false;         // ... as last seen at lookedAt (board time)
+  uint64_t lookedAt = 0;
   ~Card() { FSShutdown(); }
 };
 
@@ -76,9 +86,13 @@ int Fail(int code) {
 
 void Good(void) { card.lasterror = CE_GOOD; }
 
+void LookAtFolder(bool now);
+
 int ErrnoCode(int e, bool writing) {
   switch (e) {
-    case ENOENT: return CE_FILE_NOT_FOUND;
+    case ENOENT:   // in a folder that has gone, everything is missing
+      LookAtFolder(true);
+      return card.gone ? CE_NOT_PRESENT : CE_FILE_NOT_FOUND;
     case ENOTDIR: return CE_DIR_NOT_FOUND;
     case ELOOP: return CE_INVALID_FILENAME;
     case ENAMETOOLONG: return CE_FILENAME_2_LONG;
@@ -94,10 +108,18 @@ int ErrnoCode(int e, bool writing) {
 }
 
 int MountCard(void);
+void Unmount(void);
 
 // A card in the socket is mounted on first use even if nobody asked, as
 // the driver would on the first access after a reset.
-bool Mounted(void) { return FSIsMounted() || MountCard(); }
+bool Mounted(void) {
+  LookAtFolder(false);
+  if (card.gone) {
+    Unmount();
+    return Fail(CE_NOT_PRESENT), false;
+  }
+  return FSIsMounted() || MountCard();
+}
 
 bool Writable(void) {
   if (!card.protect) return true;
@@ -189,6 +211,7 @@ bool Flush(FSFILE *f) {
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) {
       Fail(w < 0 ? ErrnoCode(errno, true) : CE_DISK_FULL);
+      f->failed = true;
       return false;
     }
     p += w;
@@ -200,10 +223,23 @@ bool Flush(FSFILE *f) {
 }
 
 bool ValidHandle(FSFILE *f) {
+  LookAtFolder(false);
+  if (card.gone) {
+    Unmount();
+    return Fail(CE_NOT_PRESENT), false;
+  }
   for (FSFILE &g : card.files)
     if (&g == f && g.used) return true;
   Fail(CE_FILENOTOPENED);
   return false;
+}
+
+// The handle's descriptors go; a file written beside another that never
+// took its place goes too.
+void Release(FSFILE *f, bool keep) {
+  if (f->beside[0] && !keep) unlinkat(f->dirfd, f->beside, 0);
+  if (f->dirfd >= 0) close(f->dirfd);
+  f->used = false;
 }
 
 int CloseHandle(FSFILE *f) {
@@ -212,6 +248,9 @@ int CloseHandle(FSFILE *f) {
     card.programOnly = false;
   }
   bool ok = Flush(f);
+  // Written to a file that no longer has a name: its folder went, or the PC removed it.
+  struct stat st;
+  bool lost = f->canwrite && fstat(f->fd, &st) == 0 && st.st_nlink == 0;
   if (f->written && card.clockset) {
     struct tm tm = card.clock;
     struct timespec ts[2];
@@ -223,14 +262,57 @@ int CloseHandle(FSFILE *f) {
     ok = false;
     Fail(ErrnoCode(errno, true));
   }
-  if (f->dirfd >= 0) close(f->dirfd);
-  f->used = false;
+  if (f->beside[0] && ok && !lost && !f->failed && renameat(f->dirfd, f->beside, f->dirfd, f->name) != 0) {
+    ok = false;
+    Fail(ErrnoCode(errno, true));
+  }
+  Release(f, ok && !lost && !f->failed);
+  if (lost) {
+    LookAtFolder(true);
+    return Fail(card.gone ? CE_NOT_PRESENT : CE_WRITE_ERROR);
+  }
   return ok ? 0 : -1;
 }
 
+bool SameDir(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The open handle rewriting `name` in the current directory beside it, if any.
+const FSFILE *Rewriting(const std::string &name) {
+  for (const FSFILE &g : card.files)
+    if (g.used && g.beside[0] && name == g.name && SameDir(g.dirfd, card.cwdfd)) return &g;
+  return nullptr;
+}
+
+// Creates the file that will replace `name`, with its owner and mode. Its
+// host name starts with a dot, so it is never a card name; one left over by
+// a session that was killed before closing it goes first.
+int OpenBeside(const std::string &name, std::string &beside) {
+  struct stat old;
+  if (fstatat(card.cwdfd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  beside = "." + name + ".new";
+  unlinkat(card.cwdfd, beside.c_str(), 0);
+  int fd = openat(card.cwdfd, beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                  old.st_mode & 07777);
+  if (fd < 0) return -1;
+  // The owner stays where the PC lets it (only root may give a file away).
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
+  return fd;
+}
+
+// Everything open is written out and closed; on a card pulled out it is lost.
 void Unmount(void) {
-  for (FSFILE &f : card.files)
-    if (f.used) CloseHandle(&f);
+  for (FSFILE &f : card.files) {
+    if (!f.used) continue;
+    if (card.gone) {
+      close(f.fd);
+      Release(&f, false);
+    } else {
+      CloseHandle(&f);
+    }
+  }
   if (card.cwdfd >= 0) close(card.cwdfd);
   if (card.rootfd >= 0) close(card.rootfd);
   card.cwdfd = card.rootfd = -1;
@@ -252,6 +334,7 @@ bool FSAttachCard(const char *dir, bool present, bool write_protected) {
   card.protect = write_protected;
   card.attached = dir != nullptr;
   card.programRead = false;
+  card.gone = card.looked = false;
   struct stat st;
   return !present || (stat(card.dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
@@ -269,15 +352,50 @@ const char *FSStartupFileName(void) { return HasStartupFile() ? STARTUP_FILE_NAM
 
 void FSShutdown(void) { Unmount(); }
 
-bool FSIsMounted(void) { return card.programOnly || (card.rootfd >= 0 && card.cwdfd >= 0); }
+bool FSIsMounted(void) { return card.programOnly || (!card.gone && card.rootfd >= 0 && card.cwdfd >= 0); }
 
 // ---- the media -------------------------------------------------------------------------
 
+namespace {
+bool SocketHasCard(void) { return card.attached ? card.present : g_board_options.card_present; }
+const std::string &CardDir(void) { return card.attached ? card.dir : g_board_options.card_dir; }
+
+// The card-detect switch as the folder sets it (RD4 high: no card).
+void DetectSwitch(void) {
+  if (!card.attached && SocketHasCard()) BoardCardDetect(!card.gone);
+}
+
+// The folder there, and the one that is mounted if one is.
+bool FolderThere(void) {
+  struct stat st, m;
+  if (stat(CardDir().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return card.rootfd < 0 || (fstat(card.rootfd, &m) == 0 && m.st_dev == st.st_dev && m.st_ino == st.st_ino);
+}
+
+// A folder that has gone, or been put back anew, is a card pulled out; one
+// that is there again is a card put back. Looked at when the card is used,
+// at most every kLookEvery of machine time, and at once when a host call
+// found things missing; an idle machine never looks.
+constexpr uint64_t kLookEvery = 250 * COUNTS_PER_MS;
+
+void LookAtFolder(bool now) {
+  if (!SocketHasCard()) return;
+  if (!now && card.looked && g_board_now - card.lookedAt < kLookEvery) return;
+  card.looked = true;
+  card.lookedAt = g_board_now;
+  bool gone = !FolderThere();
+  if (gone == card.gone) return;
+  card.gone = gone;
+  DetectSwitch();
+}
+}  // namespace
+
 // The socket's switches: RD4 is pulled low by a card, RD5 is high when the
 // card's tab is set to protect it.
-static bool SocketHasCard(void) { return card.attached ? card.present : PinLevel(PORT_D, 4) == 0; }
+static bool CardDetected(void) { return !card.gone && (card.attached ? card.present : PinLevel(PORT_D, 4) == 0); }
 unsigned char MDD_SDSPI_MediaDetect(void) {
-  bool in = SocketHasCard();
+  LookAtFolder(false);
+  bool in = CardDetected();
   return in || ProgramWithoutCard(in) ? 1 : 0;
 }
 unsigned char MDD_SDSPI_WriteProtectState(void) {
@@ -286,11 +404,14 @@ unsigned char MDD_SDSPI_WriteProtectState(void) {
 }
 
 // A reset or a switch-off writes out and closes whatever is open; after a
-// reset the command-line program is there to be read again.
+// reset the command-line program is there to be read again, and a card
+// that is out stays out.
 static void FSPowerUp(void) {
   FSShutdown();
   card.programRead = false;
+  DetectSwitch();
 }
+
 static void FSBoardHooks(void) {
   static bool done = false;
   if (done) return;
@@ -309,7 +430,7 @@ int MountCard(void) {
   if (!card.attached) {
     FSBoardHooks();
     card.dir = g_board_options.card_dir;
-    card.present = SocketHasCard();
+    card.present = CardDetected();
     card.protect = MDD_SDSPI_WriteProtectState();
   }
   if (!card.present) {
@@ -319,7 +440,10 @@ int MountCard(void) {
     return 1;
   }
   card.rootfd = open(card.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (card.rootfd < 0) return Fail(CE_NOT_FORMATTED), 0;
+  if (card.rootfd < 0) {
+    LookAtFolder(true);
+    return Fail(card.gone ? CE_NOT_PRESENT : CE_NOT_FORMATTED), 0;
+  }
   card.cwdfd = dup(card.rootfd);
   if (card.cwdfd < 0) {
     Unmount();
@@ -363,7 +487,7 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
   if (!f) return Fail(CE_TOO_MANY_FILES_OPEN), nullptr;
 
   int dirfd = -1, fd = -1;
-  std::string name;
+  std::string name, beside;
   if (rd && IsStartupFile(fileName)) {
     fd = open(StartupPath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Fail(CE_FILE_NOT_FOUND), nullptr;
@@ -377,15 +501,22 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
     if (st.isdir) return Fail(rd ? CE_FILE_NOT_FOUND : CE_FILENAME_EXISTS), nullptr;
     if (rd && !st.exists) return Fail(CE_FILE_NOT_FOUND), nullptr;
     if (!rd && st.exists && st.readonly) return Fail(CE_READONLY), nullptr;
-    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    flags |= rd ? O_RDONLY : (O_WRONLY | O_CREAT | (wr ? O_TRUNC : 0));
-    fd = openat(card.cwdfd, name.c_str(), flags, 0666);
+    if (wr && st.exists) {
+      fd = OpenBeside(name, beside);
+    } else {
+      // A file being rewritten is read as far as it has been written.
+      const FSFILE *w = rd ? Rewriting(name) : nullptr;
+      int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+      flags |= rd ? O_RDONLY : (O_WRONLY | O_CREAT | (wr ? O_TRUNC : 0));
+      fd = openat(card.cwdfd, w ? w->beside : name.c_str(), flags, 0666);
+    }
     if (fd < 0) return Fail(ErrnoCode(errno, !rd)), nullptr;
     dirfd = dup(card.cwdfd);
   }
   struct stat sb;
   if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
     close(fd);
+    if (!beside.empty()) unlinkat(dirfd, beside.c_str(), 0);
     if (dirfd >= 0) close(dirfd);
     return Fail(CE_INVALID_FILENAME), nullptr;
   }
@@ -405,6 +536,8 @@ FSFILE *FSfopen(const char *fileName, const char *mode) {
   f->fd = fd;
   f->dirfd = dirfd;
   snprintf(f->name, sizeof f->name, "%s", name.c_str());
+  snprintf(f->beside, sizeof f->beside, "%s", beside.c_str());
+  f->failed = false;
   f->size = sb.st_size;
   f->pos = ap ? f->size : 0;
   f->bufpos = f->pos;
@@ -455,6 +588,7 @@ size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
   while (put < want) {
     if (f->pos >= 0xFFFFFFFFLL) {   // a FAT file ends at 4 GB
       Fail(CE_DISK_FULL);
+      f->failed = true;
       break;
     }
     long long at = f->pos - f->bufpos;
@@ -657,6 +791,11 @@ int FindFirst(const char *fileName, unsigned int attr, SearchRec *rec) {
   }
   std::string pattern;
   if (!FSNormalisePattern(fileName, pattern)) return Fail(CE_INVALID_FILENAME);
+  struct stat here;
+  if (fstat(card.cwdfd, &here) == 0 && here.st_nlink == 0) {   // removed on the PC: its folder too?
+    LookAtFolder(true);
+    if (!Mounted()) return -1;
+  }
   // A fresh description: a dup would share (and exhaust) the read position.
   int fd = openat(card.cwdfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;

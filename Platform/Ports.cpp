@@ -1,6 +1,7 @@
 // Port registers and the lines on the pins. Levels are kept as bit masks per
 // port, so a register write costs a few bitwise operations; the drivers of a
-// pin are folded into the masks only when one of them changes.
+// pin are folded into the masks only when one of them changes, and the
+// pull-ups and change-notice enables only when CNPUE or CNEN is written.
 #include "Ports.h"
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ constexpr PortRegs kRegs[PORT_COUNT] = {
 };
 // Pins the 64-pin package has.
 constexpr uint32_t kPins[PORT_COUNT] = {0xFFFFu, 0xF000u, 0x0FFFu, 0x00FFu, 0x003Bu, 0x03CCu};
-constexpr uint32_t kCNCON = CNCON.addr, kCNEN = CNEN.addr, kCNPUE = CNPUE.addr;
+constexpr uint32_t kCNCON = CNCON.addr, kCNEN = CNEN.addr, kCNPUE = CNPUE.addr, kAD1PCFG = AD1PCFG.addr;
 
 // Change-notice inputs CN0..CN18 as port and bit.
 struct CnPin {
@@ -39,32 +40,63 @@ constexpr int kCnCount = sizeof kCn / sizeof kCn[0];
 // External interrupts INT0..INT4 on RD0, RD8..RD11; INTCON picks the edge.
 constexpr int kIntBit[5] = {0, 8, 9, 10, 11};
 constexpr int kIntIrq[5] = {IRQ_INT0, IRQ_INT1, IRQ_INT2, IRQ_INT3, IRQ_INT4};
+constexpr uint32_t kIntPins = 1u << 0 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 11;
 constexpr uint32_t kINTCON = INTCON.addr;
 
 // The drivers of each pin, and what they add up to.
 PinDriver *drivers[PORT_COUNT][16];
 uint32_t driven[PORT_COUNT];      // some driver drives the pin
 uint32_t drivenHigh[PORT_COUNT];  // ... and the lowest of them is high
+uint32_t drivenVoltage[PORT_COUNT];   // ... and one of them is a voltage, not a level
 uint32_t taken[PORT_COUNT];       // a chip module has the pin
 uint32_t takenFloat[PORT_COUNT];  // ... and lets it float (an open drain released)
 double drivenVolts[PORT_COUNT][16];
-uint32_t last[PORT_COUNT];        // levels as last seen
+uint32_t pullUp[PORT_COUNT];      // CNPUE, by port
+uint32_t cnEnabled[PORT_COUNT];   // CNEN, by port
+// As last seen
+uint32_t last[PORT_COUNT], lastHeld[PORT_COUNT];
+double lastVolts[PORT_COUNT][16];
 
-struct Watcher {
-  PinWatchFn fn;
-  void *ctx;
+template <typename Fn>
+struct Watchers {
+  struct Entry {
+    Fn fn;
+    void *ctx;
+  };
+  static constexpr int kMax = 8;
+  Entry list[kMax];
+  int count = 0;
+
+  void Add(Fn fn, void *ctx) {
+    for (int i = 0; i < count; i++)
+      if (list[i].fn == fn && list[i].ctx == ctx) return;
+    if (count == kMax) {
+      fprintf(stderr, "ondravel: too many pin watchers\n");
+      abort();
+    }
+    list[count++] = {fn, ctx};
+  }
+  void Remove(Fn fn, void *ctx) {
+    for (int i = 0; i < count; i++)
+      if (list[i].fn == fn && list[i].ctx == ctx) {
+        list[i] = list[--count];
+        return;
+      }
+  }
 };
-constexpr int kMaxWatchers = 8;
-Watcher watchers[kMaxWatchers];
-int watcherCount;
+Watchers<PinWatchFn> levelWatchers;
+Watchers<PinHeldFn> heldWatchers;
+Watchers<PinVoltsFn> voltsWatchers;
 
 bool settling, again;
 
-uint32_t PullUps(int p) {
-  uint32_t cnpue = SfrStored(kCNPUE), m = 0;
-  for (int i = 0; i < kCnCount; i++)
-    if (kCn[i].port == p && (cnpue >> i & 1)) m |= 1u << kCn[i].bit;
-  return m;
+void PullUpsWritten() {
+  uint32_t cnpue = SfrStored(kCNPUE), cnen = SfrStored(kCNEN);
+  for (int p = 0; p < PORT_COUNT; p++) pullUp[p] = cnEnabled[p] = 0;
+  for (int i = 0; i < kCnCount; i++) {
+    if (cnpue >> i & 1) pullUp[kCn[i].port] |= 1u << kCn[i].bit;
+    if (cnen >> i & 1) cnEnabled[kCn[i].port] |= 1u << kCn[i].bit;
+  }
 }
 
 // The port's own output, bit by bit: driven low, driven high, let float high.
@@ -75,8 +107,7 @@ struct PortOutput {
 PortOutput Output(int p) {
   uint32_t lat = SfrStored(kRegs[p].lat), odc = SfrStored(kRegs[p].odc);
   uint32_t out = ~SfrStored(kRegs[p].tris) & ~taken[p];
-  uint32_t released = out & odc & lat;   // open drain, high: let go
-  return {out & ~lat, out & lat & ~odc, PullUps(p) | released | takenFloat[p]};
+  return {out & ~lat, out & lat & ~odc, pullUp[p] | takenFloat[p]};
 }
 
 uint32_t Levels(int p) {
@@ -85,11 +116,49 @@ uint32_t Levels(int p) {
   return ~o.low & others & kPins[p];
 }
 
-void Tell(int p, uint32_t changed, uint32_t now) {
-  if (!watcherCount) return;
+// Lines that something drives or pulls.
+uint32_t Held(int p) {
+  PortOutput o = Output(p);
+  return (o.low | o.high | o.weakHigh | driven[p]) & kPins[p];
+}
+
+double Voltage(int p, int bit, const PortOutput &o) {
+  uint32_t m = 1u << bit;
+  if (!(kPins[p] & m) || (o.low & m)) return 0.0;
+  if (driven[p] & m) return drivenVolts[p][bit];
+  return (o.high | o.weakHigh) & m ? PIN_VDD : 0.0;
+}
+
+void TellLevels(int p, uint32_t changed, uint32_t now) {
   for (int bit = 0; changed; bit++, changed >>= 1)
     if (changed & 1)
-      for (int i = 0; i < watcherCount; i++) watchers[i].fn(watchers[i].ctx, p, bit, (int)(now >> bit & 1));
+      for (int i = 0; i < levelWatchers.count; i++) levelWatchers.list[i].fn(levelWatchers.list[i].ctx, p, bit, (int)(now >> bit & 1));
+}
+
+// The other two kinds of watcher, for the pins whose level changed or might
+// have moved without a change of level.
+void TellOthers(int p, uint32_t levelChanged, uint32_t now) {
+  if (heldWatchers.count) {
+    uint32_t held = Held(p), changed = levelChanged | (held ^ lastHeld[p]);
+    lastHeld[p] = held;
+    for (int bit = 0; changed; bit++, changed >>= 1) {
+      if (!(changed & 1)) continue;
+      int h = held >> bit & 1 ? (int)(now >> bit & 1) : PIN_FLOAT;
+      for (int i = 0; i < heldWatchers.count; i++) heldWatchers.list[i].fn(heldWatchers.list[i].ctx, p, bit, h);
+    }
+  }
+  if (voltsWatchers.count) {
+    uint32_t maybe = levelChanged | drivenVoltage[p];
+    if (!maybe) return;
+    PortOutput o = Output(p);
+    for (int bit = 0; maybe; bit++, maybe >>= 1) {
+      if (!(maybe & 1)) continue;
+      double v = Voltage(p, bit, o);
+      if (v == lastVolts[p][bit]) continue;
+      lastVolts[p][bit] = v;
+      for (int i = 0; i < voltsWatchers.count; i++) voltsWatchers.list[i].fn(voltsWatchers.list[i].ctx, p, bit, v);
+    }
+  }
 }
 
 // Re-reads every level; tells change notice, INT0..INT4 and the watchers
@@ -103,17 +172,19 @@ void Settle() {
     Guard() { settling = true; }
     ~Guard() { settling = false; }
   } guard;
+  bool others = heldWatchers.count || voltsWatchers.count;
   do {
     again = false;
     bool cn = false;
-    uint32_t cnen = SfrStored(kCNEN);
     for (int p = 0; p < PORT_COUNT; p++) {
       uint32_t now = Levels(p), changed = now ^ last[p];
-      if (!changed) continue;
+      if (!changed) {
+        if (others) TellOthers(p, 0, now);
+        continue;
+      }
       last[p] = now;
-      for (int i = 0; i < kCnCount; i++)
-        if (kCn[i].port == p && (changed >> kCn[i].bit & 1) && (cnen >> i & 1)) cn = true;
-      if (p == PORT_D) {
+      if (changed & cnEnabled[p]) cn = true;
+      if (p == PORT_D && (changed & kIntPins)) {
         uint32_t intcon = SfrStored(kINTCON);
         for (int i = 0; i < 5; i++) {
           if (!(changed >> kIntBit[i] & 1)) continue;
@@ -121,7 +192,8 @@ void Settle() {
           if (rising == (bool)(intcon >> i & 1)) IrqRaise(kIntIrq[i]);
         }
       }
-      Tell(p, changed, now);
+      TellLevels(p, changed, now);
+      if (others) TellOthers(p, changed, now);
     }
     if (cn && (SfrStored(kCNCON) & CNCON_ON)) IrqRaise(IRQ_CN);
   } while (again);
@@ -133,7 +205,12 @@ int PortOf(uint32_t addr) {
   return 0;
 }
 
-uint32_t PortRead(uint32_t addr, uint32_t) { return Levels(PortOf(addr)); }
+// A pin the ADC has reads 0.
+uint32_t PortRead(uint32_t addr, uint32_t) {
+  int p = PortOf(addr);
+  uint32_t levels = Levels(p);
+  return p == PORT_B ? levels & SfrStored(kAD1PCFG) : levels;
+}
 
 // Writing PORTx writes the latch, as on the chip.
 void PortWritten(uint32_t addr, uint32_t value, uint32_t) {
@@ -143,10 +220,15 @@ void PortWritten(uint32_t addr, uint32_t value, uint32_t) {
 
 void Changed(uint32_t, uint32_t, uint32_t) { Settle(); }
 
+void ChangeNoticeWritten(uint32_t, uint32_t, uint32_t) {
+  PullUpsWritten();
+  Settle();
+}
+
 // Folds the pin's drivers into the port's masks.
 void Resolve(int p, int bit) {
   uint32_t m = 1u << bit;
-  bool any = false, module = false, moduleFloats = false;
+  bool any = false, module = false, moduleFloats = false, voltage = false;
   double low = PIN_VDD;
   for (PinDriver *d = drivers[p][bit]; d; d = d->next) {
     if (d->chipModule) {
@@ -154,12 +236,14 @@ void Resolve(int p, int bit) {
       moduleFloats = d->state == PIN_FLOAT;
     }
     if (d->state == PIN_FLOAT) continue;
+    if (d->state == 2) voltage = true;
     double v = d->state == 2 ? d->volts : d->state ? PIN_VDD : 0.0;
     if (!any || v < low) low = v;
     any = true;
   }
   driven[p] = any ? driven[p] | m : driven[p] & ~m;
   drivenHigh[p] = any && low >= PIN_THRESHOLD ? drivenHigh[p] | m : drivenHigh[p] & ~m;
+  drivenVoltage[p] = voltage ? drivenVoltage[p] | m : drivenVoltage[p] & ~m;
   taken[p] = module ? taken[p] | m : taken[p] & ~m;
   takenFloat[p] = module && moduleFloats ? takenFloat[p] | m : takenFloat[p] & ~m;
   drivenVolts[p][bit] = any ? low : 0.0;
@@ -209,12 +293,14 @@ void PortsReset() {
         if (d->chipModule) Unlink(*d);
       }
   }
-  SfrAttach(kPorts, kCNPUE, nullptr, Changed);
-  SfrAttach(kPorts, kCNEN, nullptr, Changed);
+  SfrAttach(kPorts, kCNPUE, nullptr, ChangeNoticeWritten);
+  SfrAttach(kPorts, kCNEN, nullptr, ChangeNoticeWritten);
+  PullUpsWritten();
   for (int p = 0; p < PORT_COUNT; p++) {
     uint32_t now = Levels(p), changed = now ^ last[p];
     last[p] = now;
-    Tell(p, changed, now);
+    TellLevels(p, changed, now);
+    TellOthers(p, changed, now);
   }
 }
 
@@ -244,30 +330,24 @@ void PinDetach(PinDriver &d) {
 
 int PinLevel(int port, int bit) { return (int)(Levels(port) >> bit & 1); }
 
-double PinVoltage(int port, int bit) {
-  uint32_t m = 1u << bit;
-  PortOutput o = Output(port);
-  if (!(kPins[port] & m) || (o.low & m)) return 0.0;
-  if (driven[port] & m) return drivenVolts[port][bit];
-  return (o.high | o.weakHigh) & m ? PIN_VDD : 0.0;
-}
+double PinVoltage(int port, int bit) { return Voltage(port, bit, Output(port)); }
+
+int PinHeld(int port, int bit) { return Held(port) >> bit & 1 ? PinLevel(port, bit) : PIN_FLOAT; }
 
 std::string PinName(int port, int bit) { return std::string("R") + (char)('B' + port) + std::to_string(bit); }
 
-void PinWatch(PinWatchFn fn, void *ctx) {
-  for (int i = 0; i < watcherCount; i++)
-    if (watchers[i].fn == fn && watchers[i].ctx == ctx) return;
-  if (watcherCount == kMaxWatchers) {
-    fprintf(stderr, "ondravel: too many pin watchers\n");
-    abort();
-  }
-  watchers[watcherCount++] = {fn, ctx};
-}
+void PinWatch(PinWatchFn fn, void *ctx) { levelWatchers.Add(fn, ctx); }
+void PinUnwatch(PinWatchFn fn, void *ctx) { levelWatchers.Remove(fn, ctx); }
 
-void PinUnwatch(PinWatchFn fn, void *ctx) {
-  for (int i = 0; i < watcherCount; i++)
-    if (watchers[i].fn == fn && watchers[i].ctx == ctx) {
-      watchers[i] = watchers[--watcherCount];
-      return;
-    }
+void PinWatchHeld(PinHeldFn fn, void *ctx) {
+  for (int p = 0; p < PORT_COUNT; p++) lastHeld[p] = Held(p);
+  heldWatchers.Add(fn, ctx);
 }
+void PinUnwatchHeld(PinHeldFn fn, void *ctx) { heldWatchers.Remove(fn, ctx); }
+
+void PinWatchVolts(PinVoltsFn fn, void *ctx) {
+  for (int p = 0; p < PORT_COUNT; p++)
+    for (int bit = 0; bit < 16; bit++) lastVolts[p][bit] = PinVoltage(p, bit);
+  voltsWatchers.Add(fn, ctx);
+}
+void PinUnwatchVolts(PinVoltsFn fn, void *ctx) { voltsWatchers.Remove(fn, ctx); }

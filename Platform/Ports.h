@@ -5,9 +5,11 @@
 // chip that takes the pin from its port (OC2's sound output, I2C1's lines).
 // The lowest voltage driven wins (wired-AND, as open-drain lines such as
 // I2C need; a fight between push-pull outputs goes to the low side).
-// Undriven, a pin is high when pulled up (CNPUE) or released by an open-drain
-// output, else low. Devices connect here by port and bit, never into the
-// firmware. A change of level tells every watcher, and sets the
+// Undriven, a pin is high when pulled up (CNPUE) or released by a chip
+// module's open drain, else low: an open-drain output let go reads whatever
+// else pulls the line, low when nothing does. A pin the ADC has (AD1PCFG bit
+// clear) reads 0 in PORTB. Devices connect here by port and bit, never into
+// the firmware. A change of level tells every watcher, and sets the
 // change-notice flag (enabled CN pins) and the INT0..INT4 flags (RD0,
 // RD8..RD11, on the edge INTCON selects).
 #pragma once
@@ -52,3 +54,17 @@ std::string PinName(int port, int bit);          // "RD6"
 using PinWatchFn = void (*)(void *ctx, int port, int bit, int level);
 void PinWatch(PinWatchFn fn, void *ctx);         // once per fn and ctx
 void PinUnwatch(PinWatchFn fn, void *ctx);
+
+// What holds the line: its level when something drives or pulls it (the
+// port's output, a chip module, an outside driver, a pull-up), PIN_FLOAT when
+// nothing does and it only reads low. What a jumper passes on to another pin.
+int PinHeld(int port, int bit);
+// Called, like PinWatch's, whenever PinHeld of a pin changes.
+using PinHeldFn = void (*)(void *ctx, int port, int bit, int held);
+void PinWatchHeld(PinHeldFn fn, void *ctx);
+void PinUnwatchHeld(PinHeldFn fn, void *ctx);
+// Called, like PinWatch's, whenever PinVoltage of a pin changes: with every
+// change of level, and as an outside voltage on it moves.
+using PinVoltsFn = void (*)(void *ctx, int port, int bit, double volts);
+void PinWatchVolts(PinVoltsFn fn, void *ctx);
+void PinUnwatchVolts(PinVoltsFn fn, void *ctx);

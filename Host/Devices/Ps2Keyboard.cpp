@@ -4,11 +4,13 @@
 // it on the falling edge. Both lines are open collector: the keyboard pulls
 // them low or lets the board's pull-ups raise them.
 #include "Ps2Keyboard.h"
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include "Board.h"
 #include "Clock.h"
 #include "Ports.h"
+#include "TypedInput.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ constexpr uint64_t kPoll = COUNTS_PER_MS;
 
 std::mutex queueLock;
 std::deque<uint8_t> queued;      // filled by any thread, drained by the firmware thread
+TypedInput toType(true);         // guarded by queueLock; line ends already made CR
 
 // On the firmware thread only.
 int frame = -1;                  // bits of the frame on the wire, -1 when idle
@@ -123,7 +126,55 @@ void Ps2KeyboardKey(int usage, bool down) {
   BoardWake();
 }
 
+bool Ps2KeyFor(char c, int *usage, bool *shift) {
+  static const char plain[] = "1234567890\r\x1b\b\t -=[]\\\0;'`,./";   // usages 0x1E..0x38
+  static const char shifted[] = "!@#$%^&*()\0\0\0\0\0_+{}|\0:\"~<>?";
+  *shift = false;
+  if (c >= 'a' && c <= 'z') return *usage = 0x04 + (c - 'a'), true;
+  if (c >= 'A' && c <= 'Z') return *usage = 0x04 + (c - 'A'), *shift = true;
+  for (int i = 0; i < (int)sizeof plain - 1; i++) {
+    if (c && plain[i] == c) return *usage = 0x1E + i, true;
+    if (c && shifted[i] == c) return *usage = 0x1E + i, *shift = true;
+  }
+  return false;
+}
+
+void Ps2KeyboardType(const std::string &text) {
+  std::string keys;   // CR, LF and CR LF each one Enter
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') continue;
+    keys += text[i] == '\n' ? '\r' : text[i];
+  }
+  {
+    std::lock_guard<std::mutex> lock(queueLock);
+    toType.Add((const uint8_t *)keys.data(), keys.size());
+  }
+  BoardWake();
+}
+
+void Ps2KeyboardKeyWait(void) {
+  std::string piece;
+  {
+    std::lock_guard<std::mutex> lock(queueLock);
+    if (frame >= 0 || !queued.empty() || !toType.Ready()) return;
+    piece = toType.TakePiece();
+  }
+  for (char c : piece) {
+    int usage;
+    bool shift;
+    if (!Ps2KeyFor(c, &usage, &shift)) continue;
+    if (shift) Ps2KeyboardKey(0xE1, true);
+    Ps2KeyboardKey(usage, true);
+    Ps2KeyboardKey(usage, false);
+    if (shift) Ps2KeyboardKey(0xE1, false);
+  }
+}
+
 void Ps2KeyboardPowerUp(void) {
+  {
+    std::lock_guard<std::mutex> lock(queueLock);
+    toType.Clear();
+  }
   frame = -1;
   Line(clockLine, 1);
   Line(dataLine, 1);
@@ -135,4 +186,7 @@ bool Ps2KeyboardBusy(void) {
   return frame >= 0 || !queued.empty();
 }
 
-void Ps2KeyboardAttach(void) { BoardAtPowerUp(Ps2KeyboardPowerUp); }
+void Ps2KeyboardAttach(void) {
+  BoardAtPowerUp(Ps2KeyboardPowerUp);
+  BoardAtKeyWait(Ps2KeyboardKeyWait);
+}

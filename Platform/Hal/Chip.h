@@ -193,6 +193,7 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define RCON_POR       (1u << 0)
 #define RCON_BOR       (1u << 1)
 #define RCON_SWR       (1u << 6)
+#define RCON_EXTR      (1u << 7)   // the reset pin (MCLR)
 // RSWRST
 #define RSWRST_SWRST   (1u << 0)
 // OSCCON: peripheral bus clock divider, 1 << PBDIV

@@ -16,6 +16,8 @@ void BoardService(void);        // run every event that is due, in time order an
 void BoardIdle(void);           // a wait loop's turn: service, then sleep until the next event or input
 void BoardKeyWait(void);        // the firmware waits for a key and found nothing to read (a word
                                 // to the host, which may type; then give the board its turn)
+void BoardAnyKeyWait(void);     // the same where any key will do (a page pause): a host typing
+                                // a script may press one itself
 // The firmware's word on the line typed at the prompt: false as a command
 // starts to run, true when an error is reported ("Error ..."). The last word
 // before switch-off is how the session ended (the PC program's exit status).

@@ -1,14 +1,13 @@
 // LET, written or implied: the statement loop sends every statement that
 // does not start with a command token here.
 // Module: commands.
-#include "TextCache.h"
+#include "MemoOperand.h"
 
 // An assignment met in program text: where its value starts, and while the
 // variables stay as they were, the scalar it stores into or the array and
 // subscript text of its element (neither: found again each time).
 struct LetMemo {
-  const char *text;
-  unsigned pgen, vgen;
+  MemoTag tag;   // value ON_PROGRAM; target, array and sub ON_BOTH
   char *value;
   void *target;
   int type;
@@ -29,8 +28,8 @@ void cmd_let(void) {
   char *p = cmdline, *end;
   int type;
   LetMemo &m = LetMemos[TextSlot(p, LET_MEMO_SIZE)];
-  if (m.text == p && m.pgen == ProgramGeneration) {
-    if (m.vgen == VarGeneration) {
+  if (Knows(m.tag, p, ON_PROGRAM)) {
+    if (Fresh(m.tag.made, ON_BOTH)) {
       if (m.target) return Store(m.target, m.type, m.value);
       if (m.sub) return Store(ElementAt(m.array, m.type, m.sub), m.type, m.value);
     }
@@ -40,12 +39,13 @@ void cmd_let(void) {
   const char eq = TKN(T_EQUAL);
   while (*p && *p != eq) p++;
   if (*p == 0) error("Unknown command");
+  MemoTag tag = TagNow(cmdline);
   void *v = findvarref(cmdline, V_FIND, &end, &type);
   if (InProgramText(cmdline)) {
     const s_vartbl &e = vartbl[VarIndex];
     bool scalar = e.dims[0] == 0;
     char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
-    m = {cmdline, ProgramGeneration, VarGeneration, p + 1, scalar ? v : nullptr, type, VarIndex, sub};
+    m = {tag, p + 1, scalar ? v : nullptr, type, VarIndex, sub};
   }
   Store(v, type, p + 1);
 }

@@ -6,8 +6,7 @@
 #include <cstring>
 #include "Ondravel.h"
 #include "External.h"
-#include "TextCache.h"
-#include "ArgsMemo.h"
+#include "MemoArgs.h"
 #include "ProgramScan.h"
 
 static bool IsDelim(const char *arg) { return (*arg == ',' || *arg == ';') && arg[1] == 0; }
@@ -130,8 +129,7 @@ void cmd_lineinput(void) {
 // unchanged and NextData has not gone back past it, as the walk from the
 // start would reach the same statement with the same count.
 static struct {
-  unsigned stamp;
-  int size;
+  Stamp made;   // ON_PROGRAM
   char *from;   // the position the walk finds that statement from
   int counted, line;
 } ReadMark;
@@ -152,7 +150,7 @@ void cmd_read(void) {
 
   int done = 0, counted = 0, line = 0;
   char *p = pmemory;
-  if (ReadMark.from && ReadMark.stamp == ProgramGeneration && ReadMark.size == psize && NextData >= ReadMark.counted) {
+  if (ReadMark.from && Fresh(ReadMark.made, ON_PROGRAM) && NextData >= ReadMark.counted) {
     p = ReadMark.from;
     counted = ReadMark.counted;
     line = ReadMark.line;
@@ -173,7 +171,7 @@ void cmd_read(void) {
       counted += items;
       continue;
     }
-    ReadMark = {ProgramGeneration, psize, from, counted, fromline};
+    ReadMark = {Generations, from, counted, fromline};
     for (int k = NextData - counted; k < items && done < nvars; k++) {
       char *item = 2 * k < dc ? d.raw[2 * k] : (char *)"";
       int saved = CurrentLineNbr;
@@ -233,14 +231,8 @@ void cmd_erase(void) {
     s_vartbl &v = vartbl[found];
     long elements = 1;
     for (int d = 0; d < MAXDIM && v.dims[d]; d++) elements *= v.dims[d] - OptionBase + 1;
-    freememory(v.val.s);
     HeapUsed -= (int)(elements * (v.type == 2 ? STRINGSIZE : (int)sizeof(float)));
-    memset(v.name, 0, sizeof(v.name));
-    v.type = 0;
-    memset(v.dims, 0, sizeof(v.dims));
-    v.val.s = nullptr;
-    if (found == varcnt - 1) varcnt--;
-    VarGeneration++;   // nothing remembered about this array may be used again
+    EraseVariables(found, 1);
   }
 }
 

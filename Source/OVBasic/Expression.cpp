@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
-#include "ExprCache.h"
-#include "TextCache.h"
+#include "Expression.h"
+#include "MemoExpr.h"
+#include "MemoOperand.h"
 
 float farg1, farg2, fret;
 char *sarg1, *sarg2, *sret, *ep;
@@ -69,9 +70,11 @@ static long strtol32(const char *s, char **end, int base) {
 
 // A number literal, ending before the next token or control byte. Plain
 // decimals with few digits are computed exactly as strtod would round them
-// (both operands of the division are exact doubles); anything else goes to
-// strtod itself.
-static char *GetNumberLiteral(char *p, float *fa) {
+// (both operands of the division are exact doubles, so one rounding gives
+// strtod's double); anything else goes to strtod itself.
+static const double pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                               1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+char *GetNumberLiteral(char *p, float *fa) {
   char *q = p;
   unsigned long long mant = 0;
   int digits = 0, frac = 0;
@@ -94,9 +97,8 @@ static char *GetNumberLiteral(char *p, float *fa) {
       break;
     }
   }
-  if (fast && digits > 0) {
-    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-                                   1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+  // leading zeros of a fraction add no value but still count in frac
+  if (fast && digits > 0 && frac < (int)(sizeof pow10 / sizeof pow10[0])) {
     double d = (double)mant;
     if (frac) d /= pow10[frac];
     *fa = (float)d;
@@ -111,74 +113,13 @@ static char *GetNumberLiteral(char *p, float *fa) {
   lit[n] = 0;
   char *end;
   *fa = (float)strtod(lit, &end);
+  // No digits for the C library (a lone dot, ".E5"): the number the
+  // tokeniser copied is 0, and all of it is read.
+  if (end == lit) return p + (NumberRunEnd(p) - p);
   return p + (end - lit);
 }
 
-// Number literals met in program text keep their value, keyed by address,
-// until the text changes (the tokeniser and every edit of program memory
-// count as a change).
-struct LiteralCacheEntry {
-  const char *p;
-  unsigned pgen;
-  float value;
-  char *end;
-};
-#define LITERAL_CACHE_SIZE 4096
-static LiteralCacheEntry LiteralCache[LITERAL_CACHE_SIZE];
-
-static inline LiteralCacheEntry &LiteralSlot(const char *p) { return LiteralCache[TextSlot(p, LITERAL_CACHE_SIZE)]; }
-static inline bool Current(const LiteralCacheEntry &e, const char *p) { return e.p == p && e.pgen == ProgramGeneration; }
-
-char *GetLiteral(char *p, float *fa) {
-  if (!InProgramText(p)) return GetNumberLiteral(p, fa);
-  LiteralCacheEntry &e = LiteralSlot(p);
-  if (Current(e, p)) {
-    *fa = e.value;
-    return e.end;
-  }
-  char *end = GetNumberLiteral(p, fa);
-  e = {p, ProgramGeneration, *fa, end};
-  return end;
-}
-
 static inline bool IsFunctionToken(unsigned char c) { return tokentype[c] & (KW_FUNCTION | KW_BAREFUNC); }
-
-// The closing bracket of a function's arguments in program text, and
-// whether those arguments evaluate the same where they stand as in their
-// copy: every quote closes before the bracket and holds no bracket, so no
-// string literal runs past the copy's end and the bracket count is not
-// thrown by one.
-struct BracketMemo {
-  const char *p;
-  unsigned pgen;
-  char *close;
-  bool inplace;
-};
-#define BRACKET_MEMO_SIZE 4096
-static BracketMemo BracketMemos[BRACKET_MEMO_SIZE];
-
-static bool QuotesKeepApart(const char *from, const char *to) {
-  bool quoted = false;
-  for (const char *q = from; q < to; q++) {
-    if (*q == '"') quoted = !quoted;
-    else if (quoted && (*q == '(' || *q == ')' || IsFunctionTkn(*q))) return false;
-  }
-  return !quoted;
-}
-
-char *ArgumentsEnd(char *p, char **inplace) {
-  BracketMemo &m = BracketMemos[TextSlot(p, BRACKET_MEMO_SIZE)];
-  if (m.p != p || m.pgen != ProgramGeneration) {
-    char *close = getclosebracket(p + 1);
-    if (!InProgramText(p)) {
-      *inplace = nullptr;
-      return close;
-    }
-    m = {p, ProgramGeneration, close, QuotesKeepApart(p + 1, close)};
-  }
-  *inplace = m.inplace && !Forgetful ? p + 1 : nullptr;
-  return m.close;
-}
 
 __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **sa, int *oo, int *ta) {
   if (++StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
@@ -191,7 +132,7 @@ __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **s
   if (c == (unsigned char)TKN(T_NOT) || c == (unsigned char)TKN(T_SUB)) {
     p = getvalue(p + 1, &f, &s, oo, &t);
     if (t != T_NBR) error("Incompatible types in expression");
-    f = (c == (unsigned char)TKN(T_NOT)) ? (f == 0 ? 1.0f : 0.0f) : -f;
+    f = (c == (unsigned char)TKN(T_NOT)) ? NotOf(f) : -f;
     *fa = f;
     *ta = T_NBR;
     StackDepth--;
@@ -230,15 +171,11 @@ __attribute__((noinline)) static char *GetValueSlow(char *p, float *fa, char **s
       f = *(float *)v;
     p = end;
   } else if (c == '"') {
-    char *tmp = GetTempStringSpace();
-    char *q = tmp;
-    p++;
-    while (*p && *p != '"') *q++ = *p++;
-    *q = 0;
+    char *text = ++p;
+    while (*p && *p != '"') p++;
+    s = StringLiteral(text, (size_t)(p - text));
     if (*p == '"') p++;
-    CtoV(tmp);
     t = T_STR;
-    s = tmp;
   } else if (c == '&') {
     int base;
     switch (toupper((unsigned char)p[1])) {
@@ -277,7 +214,7 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
   char c = *q;
   if (StackDepth < STACK_DEPTH_LIMIT) {
     if (IsNameStart(c)) {
-      if (const VarCacheEntry *e = CachedScalar(q)) {
+      if (const OperandMemo *e = RememberedScalar(q)) {
         VarIndex = e->idx;
         if (e->type == T_STR)
           *sa = (char *)e->addr;
@@ -288,12 +225,11 @@ char *getvalue(char *p, float *fa, char **sa, int *oo, int *ta) {
         goto operator_after;
       }
     } else if (IsDigit(c)) {
-      const LiteralCacheEntry &e = LiteralSlot(q);
-      if (Current(e, q)) {
-        *fa = e.value;
+      if (const OperandMemo *e = RememberedNumber(q)) {
+        *fa = e->value;
         *sa = nullptr;
         *ta = T_NBR;
-        q = e.end;
+        q = e->end;
         goto operator_after;
       }
     }
@@ -401,9 +337,15 @@ int getinteger(char *p) { return OVround(getnumber(p)); }
 
 char *getstring(char *p) {
   float f;
-  char *s;
-  int t = T_STR;
-  evaluate(p, &f, &s, &t);
+  char *s, *end;
+  int t;
+  int known = RunRemembered(p, &f, &s, &t, &end);
+  if (known > 0) {
+    Expect(T_STR, t);
+    return s;
+  }
+  t = T_STR;
+  EvaluateFrom(p, known, &f, &s, &t);
   return s;
 }
 

@@ -7,16 +7,16 @@
 #include "Misc.h"
 #include "Hal.h"
 #include "SDCard/SDCard.h"
-#include "TextCache.h"
-#include "ForLoop.h"
+#include "Memo.h"
+#include "MemoFor.h"
+#include "MemoStatement.h"
 
 char inpbuf[STRINGSIZE];
-char tknbuf[STRINGSIZE];
+char tknbuf[TKNBUF_SIZE];
 char lastcmd[STRINGSIZE];
 char PromptString[49] = "\"> \"";
 char *pp, *cmdline, *nextstmt, *ContinuePoint, *InterruptReturn;
 int cmdtoken, targ, CurrentLineNbr, TraceOn, Autorun, OptionErrorAbort = 1;
-unsigned ProgramGeneration;
 static int FirstTimeRun = 1;
 static bool InError;   // CloseAllFiles failing inside the exit must not re-enter it
 
@@ -68,64 +68,13 @@ void InitBasic(void) {
   clearprog();   // empty program memory, then the variables and the stacks
 }
 
-static inline bool IsCommandToken(unsigned char c) {
-  unsigned idx = c - 0x80u;
-  return c >= 0x80 && (int)idx < CommandTableSize - 1 && (commandtbl[idx].type & KW_COMMAND);
-}
-
-// A statement as the loop reads it from where it stands: the line it
-// starts, its token, its arguments and its end. Program text only changes
-// with ProgramGeneration, so a statement read once is read from here after.
-struct Decoded {
-  const char *at;   // where the loop stood
-  unsigned gen;
-  int line;         // the line header it stepped over, or -1
-  char *stmt, *args, *end;
-  void (*run)(void);   // null: an empty statement or a comment
-  int token;
-};
-#define DECODED_SIZE 4096
-static Decoded DecodedAt[DECODED_SIZE];
-
-static void Decode(char *p, Decoded &d) {
-  d = {p, ProgramGeneration, -1, nullptr, nullptr, nullptr, nullptr, 0};
-  while (*p == ' ') p++;
-  if (*p == 0) p++;
-  if (*p == 1) {
-    d.line = LineNumber(p);
-    p += 3;
-  }
-  while (*p == ' ') p++;
-  d.stmt = p;
-  unsigned char c = (unsigned char)*p;
-  if (!c) {
-    d.args = d.end = p;
-    return;
-  }
-  char *args = p + 1;
-  while (*args == ' ') args++;
-  d.end = args + strlen(args);
-  if (c == '\'') {
-    d.args = args;
-  } else if (IsCommandToken(c)) {
-    d.args = args;
-    d.token = c - 0x80;
-    d.run = commandtbl[d.token].fptr;
-  } else {
-    d.args = p;
-    d.token = C_LET;
-    d.run = cmd_let;
-  }
-}
-
 void ExecuteProgram(void) {
   char *p = pp;
   for (;;) {
     if (OVAbort) CheckAbort();
-    if (Forgetful) ProgramChanged();
-    Decoded local, *dp = &DecodedAt[TextSlot(p, DECODED_SIZE)];
-    if (dp->at != p || dp->gen != ProgramGeneration) Decode(p, *(dp = InProgramText(p) ? dp : &local));
-    const Decoded &d = *dp;
+    if (Forgetful) ForgetAll();
+    Decoded local;
+    const Decoded &d = StatementAt(p, local);
     if (d.line >= 0) {
       CurrentLineNbr = d.line;
       if (TraceOn) {
@@ -240,10 +189,12 @@ static void PromptPass(void) {
 
 // A stop inside a line typed at the prompt leaves nothing to resume: that
 // line's buffer is about to be overwritten by the next one.
-static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + STRINGSIZE; }
+static bool InTypedLine(const char *p) { return p >= tknbuf && p < tknbuf + TKNBUF_SIZE; }
 
 void OVBasicStart(void) {
-  // What the C start-up code gives these at every reset.
+  // What the C start-up code gives these at every reset: RAM cleared, so
+  // nothing found before is remembered either.
+  ForgetAll();
   strcpy(PromptString, "\"> \"");
   OptionErrorAbort = 1;
   FirstTimeRun = 1;

@@ -38,6 +38,11 @@ OV_COMMAND_TABLE(OV_ROW_DECL)
 extern const s_tokentbl tokentbl[];
 extern const s_tokentbl commandtbl[];
 extern int CommandTableSize, TokenTableSize;
+// Whether byte c stands for a row of the command table.
+inline bool IsCommandToken(unsigned char c) {
+  unsigned idx = c - 0x80u;
+  return c >= 0x80 && (int)idx < CommandTableSize - 1 && (commandtbl[idx].type & KW_COMMAND);
+}
 
 // ---- the spine ---------------------------------------------------------------
 #define STRINGSIZE 256
@@ -50,7 +55,11 @@ extern int CommandTableSize, TokenTableSize;
 #define STACK_DEPTH_LIMIT 60   // the 5844-byte stack budget, counted in nested evaluations
 
 extern char inpbuf[STRINGSIZE];
-extern char tknbuf[STRINGSIZE];
+// A line's tokenised form and the three zeros that end it. A numbered line
+// keeps the space after its number, so one byte more than a typed line: a
+// 255-character "10 REM ..." line fits.
+#define TKNBUF_SIZE (STRINGSIZE + 1)
+extern char tknbuf[TKNBUF_SIZE];
 extern char lastcmd[STRINGSIZE];
 extern char PromptString[49];
 extern char *pp, *cmdline, *nextstmt, *ContinuePoint, *InterruptReturn;
@@ -85,18 +94,10 @@ inline int LineNumber(const char *p) { return ((unsigned char)p[1] << 8) | (unsi
 int GetLineLength(char *p);
 void clearprog(void);
 int tokenvalue(const char *name);
-// Program memory was edited (a line stored or deleted, NEW, RENUMBER, DELETE,
-// a POKE into it): every cache of line positions must be forgotten.
-extern unsigned ProgramGeneration;
-inline void ProgramChanged(void) { ProgramGeneration++; }
-// OV_FORGETFUL builds (a test's reference) forget every memo before each
-// statement and read every function's arguments from their copy, so the
-// text is always read in full.
-#ifdef OV_FORGETFUL
-constexpr bool Forgetful = true;
-#else
-constexpr bool Forgetful = false;
-#endif
+// Program memory or the typed line was rewritten (a line stored or deleted,
+// NEW, RENUMBER, DELETE, a POKE into it): nothing remembered about the old
+// text may be used again (Memo.h).
+void ProgramChanged(void);
 int commandvalue(const char *name);
 // strcasecmp and strncasecmp are the firmware's own, through `casefold`
 // (they replace the C library's, whose declarations they share).
@@ -114,6 +115,16 @@ inline bool IsAlpha(char c) { return ovctype[(unsigned char)c] & CC_ALPHA; }
 inline bool IsDigit(char c) { return ovctype[(unsigned char)c] & CC_DIGIT; }
 inline bool IsNameChar(char c) { return ovctype[(unsigned char)c] & CC_NAME; }
 inline bool IsNameStart(char c) { return ovctype[(unsigned char)c] & CC_START; }
+// The end of the number the tokeniser copies from p: digits, dots, E or e,
+// and a sign directly after the E.
+inline const char *NumberRunEnd(const char *p) {
+  while (IsDigit(*p) || *p == '.' || *p == 'E' || *p == 'e') {
+    bool exp = *p == 'E' || *p == 'e';
+    p++;
+    if (exp && (*p == '+' || *p == '-')) p++;
+  }
+  return p;
+}
 
 // tokentbl's type flags by token byte (0 for a byte that is no token), so the
 // scanners test "a function token" or "an operator" with one lookup.
@@ -176,6 +187,11 @@ void *findvar(char *p, int action);
 // findvar that also hands back where the reference ends and its type (1 or
 // 2), so the evaluator scans a name once.
 void *findvarref(char *p, int action, char **end, int *type);
+// findvarref without what was remembered: the table searched by name.
+void *SearchVariables(char *p, int action, char **end, int *type);
+// Erases n entries from first on and gives back their storage (callers
+// adjust HeapUsed).
+void EraseVariables(int first, int n);
 int vartype(char *p);
 char *skipvar(char *p);
 char *getmemory(int size);
@@ -224,3 +240,20 @@ extern s_forstack forstack[MAXFORLOOPS];
 extern s_dostack dostack[MAXDOLOOPS];
 extern char *gosubstack[MAXGOSUB];
 extern int forindex, doindex, gosubindex, NextData, inside_then_else;
+extern int ForLine[MAXFORLOOPS];   // the line of each loop's forptr
+
+// Whether loop f goes round again with its variable at x.
+inline bool ForContinues(const s_forstack &f, float x) {
+  return (f.stepvalue >= 0 && x <= f.tovalue) || (f.stepvalue < 0 && x >= f.tovalue);
+}
+// NEXT's step of loop i: true, and back at the loop's start, while it goes
+// round again.
+inline bool StepFor(int i) {
+  s_forstack &f = forstack[i];
+  float x = *f.var + f.stepvalue;
+  *f.var = x;
+  if (!ForContinues(f, x)) return false;
+  nextstmt = f.forptr;
+  CurrentLineNbr = ForLine[i];
+  return true;
+}

@@ -54,14 +54,8 @@ char *llist(char *b, char *p) {
     if (c >= 0x80) {
       int idx = c - 0x80;
       if (cmdpos) {
-        if (idx == C_LET) {
-          // LET lists as nothing, and so do the spaces after it: the line
-          // then reads back into the same listing (the tokeniser drops the
-          // spaces after a line number), so SAVE and LOAD keep it as it was.
-          while ((!limit || p + 1 < limit) && p[1] == ' ') p++;
-        } else if (idx < CommandTableSize - 1) {
-          put(commandtbl[idx].name);
-        }
+        // LET lists as nothing; the spaces around it stay, as typed
+        if (idx != C_LET && idx < CommandTableSize - 1) put(commandtbl[idx].name);
         cmdpos = false;
       } else {
         if (idx < TokenTableSize - 1) put(tokentbl[idx].name);
@@ -78,19 +72,23 @@ char *llist(char *b, char *p) {
   return p;
 }
 
-// The board gets its turn while the console has nothing.
-int WaitForKey(void) {
+// The board gets its turn while the console has nothing; it is told when
+// any key will do, so that a script typed from the PC is not asked for one.
+static int KeyWait(bool anyKey) {
   int c;
   while ((c = OVInkey()) == -1) {
-    BoardKeyWait();
+    if (anyKey) BoardAnyKeyWait();
+    else BoardKeyWait();
     BoardIdle();
   }
   return c;
 }
 
+int WaitForKey(void) { return KeyWait(false); }
+
 void PressAnyKey(void) {
   OVPrintString("PRESS ANY KEY ...");
-  WaitForKey();
+  KeyWait(true);
   OVPrintString("\r                 \r");
 }
 
@@ -99,7 +97,8 @@ void flist(int fnbr, int fromnbr, int tonbr) {
   int page = VRes <= 300 ? 17 : 35;
   int count = 0;
   char *p = findline(fromnbr, fromnbr == tonbr);
-  auto more = [&] { return p < pmemory + psize && *p == 1 && LineNumber(p) <= tonbr; };
+  auto another = [&] { return p < pmemory + psize && *p == 1; };
+  auto more = [&] { return another() && LineNumber(p) <= tonbr; };
   while (more()) {
     p = llist(b + 1, p);
     // A file must hold every character or it would not load back as it was.
@@ -108,7 +107,8 @@ void flist(int fnbr, int fromnbr, int tonbr) {
     OVfputs(b, fnbr);
     OVfputc('\r', fnbr);
     OVfputc('\n', fnbr);
-    if (fnbr == 0 && ++count >= page && more()) {
+    // a full page pauses unless the program (not the range) ends with it
+    if (fnbr == 0 && ++count >= page && another()) {
       PressAnyKey();
       count = 0;
     }

@@ -12,13 +12,14 @@
 #define MAXLINENBR 65000
 
 
-// The rebuilt line, bounded so that it and its three end zeros fit tknbuf.
+// The rebuilt line with its terminator, bounded so that it and the two zeros
+// after it fit tknbuf: every line the tokeniser stores.
 struct NewLine {
-  char b[STRINGSIZE];
+  char b[TKNBUF_SIZE - 2];
   int n;
   int line;
   void put(char c) {
-    if (n >= STRINGSIZE - 3) {
+    if (n >= TKNBUF_SIZE - 2) {
       CurrentLineNbr = line;
       error("Line is too long");
     }
@@ -152,7 +153,7 @@ static void RenumberPass(bool rewrite, int first, int incr, int start, int *line
       if (rewrite) {
         long offset = linestart - pmemory;
         memcpy(tknbuf, t.b, (size_t)newlen);
-        memset(tknbuf + newlen, 0, 3);
+        memset(tknbuf + newlen, 0, 2);
         AddProgramLine();
         p = pmemory + offset + newlen;
       }

@@ -66,8 +66,7 @@ void tokenise(void) {
     *op++ = (char)(nbr >> 8);
     *op++ = (char)(nbr & 0xFF);
     body = op;
-    p = end;
-    while (*p == ' ') p++;
+    p = end;   // the spaces after the number are the line's own: they list as typed
   }
   if (*p == ':') p++;
 
@@ -91,11 +90,7 @@ void tokenise(void) {
       p++;
       firstnonwhite = true;
     } else if (IsDigit((char)c) || c == '.') {
-      while (IsDigit(*p) || *p == '.' || *p == 'E' || *p == 'e') {
-        bool exp = (*p == 'E' || *p == 'e');
-        *op++ = *p++;
-        if (exp && (*p == '+' || *p == '-')) *op++ = *p++;
-      }
+      for (const char *e = NumberRunEnd(p); p < e;) *op++ = *p++;
       firstnonwhite = false;
     } else {
       int row = firstnonwhite ? MatchCommand(p) : MatchToken(p);
@@ -122,7 +117,7 @@ void tokenise(void) {
   }
   if (emptyline) op = body;
   size_t len = (size_t)(op - out);
-  if (len + 3 > STRINGSIZE) error("Line is too long");
+  if (len + 3 > TKNBUF_SIZE) error("Line is too long");
   memcpy(tknbuf, out, len);
   memset(tknbuf + len, 0, 3);
   ProgramChanged();   // the typed line's text is new: forget what was cached about the old one

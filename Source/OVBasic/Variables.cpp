@@ -4,18 +4,11 @@
 // Module: OVBasic.
 #include <cstdint>
 #include <cstring>
-#include "TextCache.h"
+#include "Memo.h"
 
 s_vartbl vartbl[MAXVARS];
 int varcnt, VarIndex, OptionBase, DimUsed, HeapUsed;
 static uint32_t VarHash[MAXVARS];
-
-// Scalar references met in program text (program memory or the typed line)
-// remember the entry they found, keyed by the address of the reference
-// (TextCache.h); an entry erased since is caught by its type.
-unsigned VarGeneration;
-VarCacheEntry VarCache[VAR_CACHE_SIZE];
-static inline VarCacheEntry &CacheSlot(const char *p) { return VarCache[TextSlot(p, VAR_CACHE_SIZE)]; }
 
 #define T_NBR 1
 #define T_STR 2
@@ -38,138 +31,29 @@ char *skipvar(char *p) {
   return p;
 }
 
-void clearvars(void) {
-  for (int i = 0; i < varcnt; i++) {
-    if (vartbl[i].type == T_STR || vartbl[i].dims[0] != 0) freememory(vartbl[i].val.s);
-    memset(&vartbl[i], 0, sizeof(vartbl[i]));
+// Entries first to first + n - 1 stop being variables, their storage given
+// back in turn: the one way a name loses its entry, so the one place the
+// variables change.
+void EraseVariables(int first, int n) {
+  if (n <= 0) return;
+  for (int i = first; i < first + n; i++) {
+    s_vartbl &v = vartbl[i];
+    if (v.type == T_STR || v.dims[0] != 0) freememory(v.val.s);
+    memset(&v, 0, sizeof(v));
   }
+  if (first + n == varcnt) varcnt = first;
+  VariablesChanged();
+}
+
+void clearvars(void) {
+  EraseVariables(0, varcnt);
   ClearTempStringSpace();
-  varcnt = 0;
-  VarGeneration++;
   OptionBase = 0;
   DimUsed = 0;
   HeapUsed = 0;
 }
 
-// Gives back a half-made entry whose storage could not be allocated, so no
-// entry is ever left pointing at nothing.
-static void DropEntry(int i) {
-  VarGeneration++;
-  memset(&vartbl[i], 0, sizeof(vartbl[i]));
-  if (i == varcnt - 1) varcnt--;
-}
-
-static void *FindSlow(char *p, int action, char **end, int *type);
-
-// The subscript text of a reference to a one-dimensional array, when
-// evaluating it in place gives what the general path gives (which first
-// splits it at commas and squeezes out its spaces): no comma, no quote, and
-// no space between two characters that a squeeze would join.
-char *PlainSubscript(char *p) {
-  while (*p == ' ') p++;
-  while (IsNameChar(*p)) p++;
-  if (*p == '$') p++;
-  if (*p != '(') return nullptr;
-  char *sub = p + 1, *q = sub;
-  int depth = 1;
-  char prev = '(';
-  for (;; q++) {
-    unsigned char c = (unsigned char)*q;
-    if (c == 0 || c == ',' || c == '"') return nullptr;
-    if (c == ')' && --depth == 0) return sub;
-    if (c == '(' || IsFunctionTkn((char)c)) depth++;
-    if (c == ' ') {
-      char *r = q;
-      while (*r == ' ') r++;
-      if ((IsNameChar(prev) || prev == '$') && (IsNameChar(*r) || *r == '$')) return nullptr;
-      continue;
-    }
-    prev = (char)c;
-  }
-}
-
-void *ElementAt(int idx, int type, char *sub) {
-  if (StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
-  int i;
-  const VarCacheEntry *sv = CachedScalar(sub);
-  const char *after = sv ? sv->end : nullptr;
-  while (after && *after == ' ') after++;
-  if (sv && sv->type == T_NBR && *after == ')' && StackDepth + 2 <= STACK_DEPTH_LIMIT) {
-    i = OVround(*(float *)sv->addr);   // the subscript is one remembered variable
-  } else {
-    StackDepth++;
-    i = getinteger(sub);
-    StackDepth--;
-  }
-  if (i < OptionBase) error("Invalid array dimension");
-  s_vartbl &v = vartbl[idx];
-  if (i > v.dims[0]) error("Array index out of bounds");
-  VarIndex = idx;
-  return type == T_STR ? (void *)(v.val.s + (i - OptionBase) * STRINGSIZE) : (void *)(v.val.fa + (i - OptionBase));
-}
-
-// A short scalar name met in a copy of the text (a function's argument, a
-// split item) is found by its folded spelling: up to 8 characters, "$"
-// included, packed into one word.
-struct NameCacheEntry {
-  uint64_t key;
-  unsigned vgen;
-  int idx;
-};
-#define NAME_CACHE_SIZE 256
-static NameCacheEntry NameCache[NAME_CACHE_SIZE];
-
-static void *FindByName(char *p, int action, char **end, int *type) {
-  char *q = p;
-  while (*q == ' ') q++;
-  uint64_t key = 0;
-  int n = 0;
-  while (IsNameChar(*q) && n < 8) key = (key << 8) | casefold[(unsigned char)*q++], n++;
-  if (*q == '$' && n < 8) key = (key << 8) | '$', n++, q++;
-  if (n == 0 || IsNameChar(*q) || *q == '$' || *q == '(') return FindSlow(p, action, end, type);
-  NameCacheEntry &e = NameCache[(key * 0x9E3779B97F4A7C15ull) >> 56];
-  if (e.key == key && e.vgen == VarGeneration && vartbl[e.idx].type) {
-    s_vartbl &v = vartbl[e.idx];
-    VarIndex = e.idx;
-    *end = q;
-    *type = v.type;
-    return v.type == T_STR ? (void *)v.val.s : (void *)&v.val.f;
-  }
-  void *addr = FindSlow(p, action, end, type);
-  e = {key, VarGeneration, VarIndex};
-  return addr;
-}
-
-void *findvarref(char *p, int action, char **end, int *type) {
-  if ((action == V_FIND || action == V_NOFIND_ERR) && InProgramText(p)) {
-    VarCacheEntry &e = CacheSlot(p);
-    if (e.p == p && e.pgen == ProgramGeneration && e.vgen == VarGeneration && vartbl[e.idx].type) {
-      *end = e.end;
-      *type = e.type;
-      if (e.sub) return ElementAt(e.idx, e.type, e.sub);
-      VarIndex = e.idx;
-      return e.addr;
-    }
-    void *addr = FindSlow(p, action, end, type);
-    const s_vartbl &v = vartbl[VarIndex];
-    if (v.dims[0] == 0) {
-      e = {p, ProgramGeneration, VarGeneration, VarIndex, *type, addr, *end, nullptr};
-    } else if (v.dims[1] == 0) {
-      if (char *sub = PlainSubscript(p)) e = {p, ProgramGeneration, VarGeneration, VarIndex, *type, nullptr, *end, sub};
-    }
-    return addr;
-  }
-  if (action == V_FIND || action == V_NOFIND_ERR) return FindByName(p, action, end, type);
-  return FindSlow(p, action, end, type);
-}
-
-void *findvar(char *p, int action) {
-  char *end;
-  int type;
-  return findvarref(p, action, &end, &type);
-}
-
-static void *FindSlow(char *p, int action, char **endp, int *typep) {
+void *SearchVariables(char *p, int action, char **endp, int *typep) {
   if (StackDepth > STACK_DEPTH_LIMIT) error("Stack overflow. Expression is too complex");
   while (*p == ' ') p++;
   if (!IsNameStart(*p)) error("Variable not found");
@@ -244,10 +128,7 @@ static void *FindSlow(char *p, int action, char **endp, int *typep) {
   if (action & V_NOFIND_NULL) return nullptr;
   if (nsub && !(action & V_DIM_VAR)) error("Array must be dimensioned first");
   if (slot == varcnt && varcnt >= MAXVARS) error("Out of memory");
-  if (slot == varcnt)
-    varcnt++;
-  else
-    VarGeneration++;   // a freed entry gets a new owner
+  if (slot == varcnt) varcnt++;
   VarIndex = slot;
   s_vartbl &v = vartbl[slot];
   memset(&v, 0, sizeof(v));
@@ -261,11 +142,11 @@ static void *FindSlow(char *p, int action, char **endp, int *typep) {
   long long elements = 1;
   for (int k = 0; k < nsub; k++) {
     if (sub[k] <= OptionBase) {
-      DropEntry(slot);
+      EraseVariables(slot, 1);
       error("Invalid dimension");
     }
     if (sub[k] > 32767) {   // a bound that cannot be stored could never be allocated either
-      DropEntry(slot);
+      EraseVariables(slot, 1);
       error("Out of memory");
     }
     v.dims[k] = (short)sub[k];
@@ -274,14 +155,14 @@ static void *FindSlow(char *p, int action, char **endp, int *typep) {
   }
   long long bytes = elements * (type == T_STR ? STRINGSIZE : (int)sizeof(float));
   if (bytes > HEAP_SIZE) {
-    DropEntry(slot);
+    EraseVariables(slot, 1);
     error("Out of memory");
   }
   char *mem;
   try {
     mem = getmemory((int)bytes);
   } catch (MarkJump &) {
-    DropEntry(slot);
+    EraseVariables(slot, 1);
     throw;
   }
   v.val.s = mem;

@@ -8,10 +8,9 @@
 // and interrupts then see the line that is really running.
 #include <cstring>
 #include "Ondravel.h"
-#include "ArgsMemo.h"
-#include "ProgramScan.h"
-#include "TextCache.h"
-#include "ForLoop.h"
+#include "MemoArgs.h"
+#include "MemoFlow.h"
+#include "MemoFor.h"
 
 s_forstack forstack[MAXFORLOOPS];
 s_dostack dostack[MAXDOLOOPS];
@@ -19,6 +18,8 @@ char *gosubstack[MAXGOSUB];
 int forindex, doindex, gosubindex, NextData, inside_then_else;
 
 // Line numbers that go with the stacks' text pointers.
+int ForLine[MAXFORLOOPS];           // line of forptr
+static int NextLine[MAXFORLOOPS];   // line of the matching NEXT
 ForFacts ForFact[MAXFORLOOPS];
 static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
@@ -28,85 +29,21 @@ static char *ScanBlock(char *from, bool stopatelse, int *line);
 static char *ScanNext(char *from, const char *var, int len, char **start, int *line);
 static char *ScanLoop(char *from, char open, char close, char **start, int *line);
 
-// ---- memos of the searches -------------------------------------------------------------
-// Where a jump lands and which NEXT, LOOP, WEND, ELSE or ENDIF a statement
-// pairs with are decided by the program text alone, so each answer is kept
-// until the text changes (ProgramGeneration, and psize as a second guard).
-// Only searches that start in program memory are kept: the typed line's
-// buffer is rewritten with every line. A failing search raises its error
-// every time, as it is never kept.
-
-static inline bool Fresh(unsigned stamp, int size) { return stamp == ProgramGeneration && size == psize; }
-
-struct LineMemo {
-  unsigned stamp;
-  int size, nbr;
-  char *p;
-};
-static LineMemo LineMemos[1024];
-
-static char *FindLineCached(int nbr) {
-  LineMemo &m = LineMemos[nbr & 1023];
-  if (m.p && m.nbr == nbr && Fresh(m.stamp, m.size)) return m.p;
-  char *p = findline(nbr, 1);
-  m = {ProgramGeneration, psize, nbr, p};
-  return p;
-}
-
-struct ScanMemo {
-  unsigned stamp;
-  int size;
-  char *from;
-  char kind;
-  char key[MAXVARLEN + 2];
-  char *s, *start;
-  int line;   // -1: no line header was passed
-};
-static ScanMemo ScanMemos[512];
-
-static ScanMemo &MemoSlot(char *from, char kind) {
-  uintptr_t h = ((uintptr_t)(from - pmemory) * 2654435761u) ^ (unsigned char)kind;
-  return ScanMemos[(h >> 7) & 511];
-}
-
-static inline int LineFound(int line) { return line < 0 ? CurrentLineNbr : line; }
-
-// The search of `kind` from `from` for `key` (keylen bytes: the loop's
-// variable name, or its opening and closing tokens), made by
-// scan(start, line) once while the program text is unchanged.
-template <class Scan>
-static char *Remembered(char *from, char kind, const char *key, int keylen, char **start, int *line, Scan scan) {
-  if (!InProgramMemory(from) || keylen > MAXVARLEN + 1) return *line = CurrentLineNbr, scan(start, line);
-  ScanMemo &m = MemoSlot(from, kind);
-  if (!(m.from == from && m.kind == kind && Fresh(m.stamp, m.size) && memcmp(m.key, key, keylen) == 0 &&
-        m.key[keylen] == 0)) {
-    int l = -1;
-    char *st = nullptr;
-    char *s = scan(&st, &l);
-    m.stamp = ProgramGeneration, m.size = psize, m.from = from, m.kind = kind;
-    memcpy(m.key, key, keylen);
-    m.key[keylen] = 0;
-    m.s = s, m.start = st, m.line = l;
-  }
-  if (start) *start = m.start;
-  *line = LineFound(m.line);
-  return m.s;
-}
-
+// The searches, each made once while the program text is unchanged (MemoFlow.h).
 static char *ScanBlockCached(char *from, bool stopatelse, int *line) {
-  return Remembered(from, stopatelse ? 'E' : 'I', "", 0, nullptr, line,
-                    [&](char **, int *l) { return ScanBlock(from, stopatelse, l); });
+  return RememberedScan(from, stopatelse ? 'E' : 'I', "", 0, nullptr, line,
+                        [&](char **, int *l) { return ScanBlock(from, stopatelse, l); });
 }
 
 static char *ScanNextCached(char *from, const char *var, int len, char **start, int *line) {
-  return Remembered(from, 'N', var, len, start, line,
-                    [&](char **st, int *l) { return ScanNext(from, var, len, st, l); });
+  return RememberedScan(from, 'N', var, len, start, line,
+                        [&](char **st, int *l) { return ScanNext(from, var, len, st, l); });
 }
 
 static char *ScanLoopCached(char *from, char open, char close, char **start, int *line) {
   const char key[] = {open, close};
-  return Remembered(from, 'L', key, 2, start, line,
-                    [&](char **st, int *l) { return ScanLoop(from, open, close, st, l); });
+  return RememberedScan(from, 'L', key, 2, start, line,
+                        [&](char **st, int *l) { return ScanLoop(from, open, close, st, l); });
 }
 
 int LineOfPosition(char *p) {
@@ -122,18 +59,6 @@ int LineOfPosition(char *p) {
 
 // ---- GOTO, GOSUB, RETURN, ON -----------------------------------------------------
 
-// A line number written as plain digits (at most five, then the end of the
-// item) is read without the evaluator: its value, or -1 for anything else.
-static int PlainLineNumber(const char *p) {
-  int n = 0, digits = 0;
-  while (*p >= '0' && *p <= '9' && digits < 6) n = n * 10 + (*p++ - '0'), digits++;
-  while (*p == ' ') p++;
-  unsigned char c = (unsigned char)*p;
-  bool ends = c == 0 || c == ',' || c == '\'' ||
-              (c >= 0x80 && (int)(c - 0x80) < TokenTableSize - 1 && !(tokentbl[c - 0x80].type & KW_OPERATOR));
-  return digits == 0 || digits > 5 || !ends ? -1 : n;
-}
-
 // A line number argument: what getinteger would give.
 static int LineArg(char *text) {
   int n = PlainLineNumber(text);
@@ -144,25 +69,6 @@ static void PushGosub(void) {
   if (gosubindex > MAXGOSUB - 1) error("Too many nested GOSUB");
   GosubLine[gosubindex] = CurrentLineNbr;
   gosubstack[gosubindex++] = nextstmt;
-}
-
-// GOTO n and GOSUB n with plain digits remember where n is, by the address
-// of their text, while the program is unchanged.
-struct JumpMemo {
-  char *text;
-  unsigned stamp;
-  int size;
-  char *to;
-};
-static JumpMemo JumpMemos[1024];
-
-static char *JumpTarget(char *text) {
-  JumpMemo &m = JumpMemos[TextSlot(text, 1024)];
-  if (m.text == text && Fresh(m.stamp, m.size)) return m.to;
-  int n = PlainLineNumber(text);
-  char *to = FindLineCached(n >= 0 ? n : getinteger(text));
-  if (n >= 0 && InProgramText(text)) m = {text, ProgramGeneration, psize, to};
-  return to;
 }
 
 void cmd_goto(void) { nextstmt = JumpTarget(cmdline); }
@@ -191,7 +97,7 @@ void cmd_on(void) {
   if (n == 0 || n > (argc - 1) / 2) return;
   int line = LineArg(a.raw[n * 2]);
   if (*a.argv[1] == TKN(T_GOSUB)) PushGosub();
-  nextstmt = FindLineCached(line);
+  nextstmt = RememberedLine(line);
 }
 
 // ---- IF, ELSEIF, ELSE, ENDIF ---------------------------------------------------------
@@ -244,9 +150,7 @@ static char *NextProgramLine(char *p) {
 // outcome goes on (for THEN n, found the first time that outcome comes up),
 // while the program text is unchanged.
 struct IfMemo {
-  char *text;
-  unsigned stamp;
-  int size;
+  MemoTag tag;   // ON_PROGRAM
   char *cond, *linearg;   // linearg null: THEN is followed by statements
   char *yes, *no;
 };
@@ -254,9 +158,9 @@ static IfMemo IfMemos[1024];
 
 void cmd_if(void) {
   IfMemo &m = IfMemos[TextSlot(cmdline, 1024)];
-  if (m.text == cmdline && Fresh(m.stamp, m.size)) {
+  if (Knows(m.tag, cmdline, ON_PROGRAM)) {
     if (getnumber(m.cond) != 0) {
-      if (!m.yes) m.yes = FindLineCached(LineArg(m.linearg));
+      if (!m.yes) m.yes = RememberedLine(LineArg(m.linearg));
       nextstmt = m.yes;
     } else {
       if (!m.no) m.no = NextProgramLine(cmdline);
@@ -281,29 +185,33 @@ void cmd_if(void) {
     if (argc > 2 && *argv[2] == TKN(C_IF)) argc = 3;
     else if (argc > 4 && *argv[4] == TKN(C_IF)) argc = 5;
     if (argc == 4 || (argc == 5 && *argv[3] != TKN(T_ELSE)) || argc > 5) error("Invalid syntax");
+    // Nothing between THEN and ELSE (the ELSE after THEN is tokenised as the
+    // ELSE statement): an empty THEN branch, the four-item form.
+    if (argc > 2 && (*argv[2] == TKN(T_ELSE) || (thentkn == TKN(T_THEN) && *argv[2] == TKN(C_ELSE))))
+      error("Invalid syntax");
 
     if (argc == 3 && !elseif && IsDigit(*argv[2]) && InProgramText(a->raw[0]) &&
         InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
       char *text = cmdline, *cond = a->raw[0], *linearg = a->raw[2];
       bool yes = getnumber(cond) != 0;
-      nextstmt = yes ? FindLineCached(LineArg(linearg)) : NextProgramLine(text);
-      m = {text, ProgramGeneration, psize, cond, linearg, yes ? nextstmt : nullptr, yes ? nullptr : nextstmt};
+      nextstmt = yes ? RememberedLine(LineArg(linearg)) : NextProgramLine(text);
+      m = {TagNow(text), cond, linearg, yes ? nextstmt : nullptr, yes ? nullptr : nextstmt};
       return;
     }
     if (argc == 3 && !elseif && !IsDigit(*argv[2]) && InProgramText(a->raw[0]) && InProgramText(cmdline)) {
       char *text = cmdline, *cond = a->raw[0];
-      IfMemo k{text, ProgramGeneration, psize, cond, nullptr, AfterToken(text, thentkn), NextProgramLine(text)};
+      IfMemo k{TagNow(text), cond, nullptr, AfterToken(text, thentkn), NextProgramLine(text)};
       nextstmt = getnumber(cond) != 0 ? k.yes : k.no;
       m = k;
       return;
     }
     if (argc > 2) {
       if (getnumber(a->raw[0]) != 0) {
-        if (IsDigit(*argv[2])) nextstmt = FindLineCached(LineArg(a->raw[2]));
+        if (IsDigit(*argv[2])) nextstmt = RememberedLine(LineArg(a->raw[2]));
         else if (argc == 5) execute_one_command(argv[2]);
         else nextstmt = AfterToken(cmdline, thentkn);
       } else if (argc == 5) {
-        if (IsDigit(*argv[4])) nextstmt = FindLineCached(LineArg(a->raw[4]));
+        if (IsDigit(*argv[4])) nextstmt = RememberedLine(LineArg(a->raw[4]));
         else nextstmt = AfterToken(AfterToken(cmdline, thentkn), TKN(T_ELSE));
       } else {
         nextstmt = NextProgramLine(cmdline);
@@ -337,6 +245,8 @@ void cmd_else(void) {
 static void RemoveFor(int i) {
   for (; i < forindex - 1; i++) {
     forstack[i] = forstack[i + 1];
+    ForLine[i] = ForLine[i + 1];
+    NextLine[i] = NextLine[i + 1];
     ForFact[i] = ForFact[i + 1];
   }
   forindex--;
@@ -375,8 +285,7 @@ static inline bool NamesJust(const char *p, const char *var, int len) {
 // the program nor the variables change: its variable, where its three values
 // stand, and its NEXT.
 struct ForMemo {
-  const char *text;
-  unsigned pgen, vgen;
+  MemoTag tag;   // ON_BOTH
   float *var;
   int entry;   // of the variable
   char *from, *to, *step;   // step null: 1
@@ -391,7 +300,7 @@ void cmd_for(void) {
   ForMemo k;
   ArgList own;
   char name[STRINGSIZE];
-  if (m.text == cmdline && m.pgen == ProgramGeneration && m.vgen == VarGeneration) {
+  if (Knows(m.tag, cmdline, ON_BOTH)) {
     k = m;
     VarIndex = k.entry;
   } else {
@@ -408,8 +317,8 @@ void cmd_for(void) {
     int entry = VarIndex;
     if (vartype(a.raw[0]) != 1) error("Numeric variable required");
     // taken before the values run, which may change the variables
-    k = {cmdline, ProgramGeneration, VarGeneration, var, entry, a.raw[2], a.raw[4], argc == 7 ? a.raw[6] : nullptr,
-         nullptr, nullptr, 0, -1, (int)strlen(name)};
+    k = {TagNow(cmdline), var, entry, a.raw[2], a.raw[4], argc == 7 ? a.raw[6] : nullptr, nullptr, nullptr, 0, -1,
+         (int)strlen(name)};
   }
   for (int i = 0; i < forindex; i++)
     if (forstack[i].var == k.var) {
@@ -439,9 +348,12 @@ void cmd_for(void) {
   int line = k.line;
   f.nextptr = k.nstart;
   f.nextid = StatementArgs(s);
-  ForFact[forindex] = {CurrentLineNbr, line, k.nextentry, k.len, ProgramGeneration - 1, VarGeneration};
+  ForLine[forindex] = CurrentLineNbr;
+  NextLine[forindex] = line;
+  // the NEXT was just found to name this loop's variable (a zero stamp: it was not)
+  ForFact[forindex] = {k.nextentry, k.len, k.nextentry >= 0 ? Generations : Stamp{}};
 
-  if ((f.stepvalue >= 0 && start <= f.tovalue) || (f.stepvalue < 0 && start >= f.tovalue)) {
+  if (ForContinues(f, start)) {
     forindex++;
   } else {
     nextstmt = StatementEnd(s);
@@ -489,13 +401,7 @@ __attribute__((noinline)) static void NextSearch(void) {
     }
     if (i < 0) error("Cannot find a matching FOR");
 
-    s_forstack &f = forstack[i];
-    *f.var += f.stepvalue;
-    if ((f.stepvalue >= 0 && *f.var <= f.tovalue) || (f.stepvalue < 0 && *f.var >= f.tovalue)) {
-      nextstmt = f.forptr;
-      CurrentLineNbr = ForFact[i].line;
-      return;
-    }
+    if (StepFor(i)) return;
     RemoveFor(i);
     if (nvars == 0) return;
     for (; k < nvars - 1; k++) vars[k] = vars[k + 1];
@@ -504,9 +410,9 @@ __attribute__((noinline)) static void NextSearch(void) {
 }
 
 // Reached when the statement loop could not step the NEXT itself (a THEN's
-// NEXT is a copy, never a loop's nextid). The first time round: whether the
-// NEXT names just the innermost loop's variable, the entry findvar would
-// give as long as it holds that name.
+// NEXT is a copy, never a loop's nextid), or when its facts have gone stale:
+// whether the NEXT still names just the innermost loop's variable, the entry
+// findvar would give as long as it holds that name.
 void cmd_next(void) {
   int i = forindex - 1;
   if (i >= 0 && forstack[i].nextid == cmdline && ForFact[i].entry >= 0) {
@@ -515,7 +421,7 @@ void cmd_next(void) {
     const s_vartbl &v = vartbl[k.entry];
     if (k.entry < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && v.name[k.len] == 0 &&
         NamesJust(cmdline, v.name, k.len)) {
-      k.pgen = ProgramGeneration, k.vgen = VarGeneration;
+      k.made = Generations;
       NextOfInnermost(cmdline);
       return;
     }
@@ -636,7 +542,7 @@ void cmd_exit(void) {
     if (forindex == 0) error("No FOR loop is in effect");
     forindex--;
     checkend(p + 1);
-    ContinueAfter(forstack[forindex].nextptr, ForFact[forindex].nextline);
+    ContinueAfter(forstack[forindex].nextptr, NextLine[forindex]);
   } else {
     if (doindex == 0) error("No DO loop is in effect");
     doindex--;

@@ -2,14 +2,14 @@
 // which) and leaves its result in fret or sret.
 #include <cmath>
 #include <cstring>
-#include "OVBasic.h"
+#include "Operators.h"
 
 // A square is exact in double, as pow gives it, so it needs no pow.
 void op_exp(void) {
   double x = farg1;
   fret = farg2 == 2 ? (float)(x * x) : (float)pow(x, (double)farg2);
 }
-void op_mul(void) { fret = farg1 * farg2; }
+void op_mul(void) { fret = PlainNumberOp(T_MUL, farg1, farg2); }
 
 void op_div(void) {
   if (farg2 == 0) error("Divide by zero");
@@ -30,7 +30,7 @@ void op_mod(void) {
 
 void op_add(void) {
   if (targ == 1) {
-    fret = farg1 + farg2;
+    fret = PlainNumberOp(T_ADD, farg1, farg2);
     return;
   }
   size_t n1 = (unsigned char)*sarg1, n2 = (unsigned char)*sarg2;
@@ -41,26 +41,33 @@ void op_add(void) {
   sret[0] = (char)(n1 + n2);
 }
 
-void op_subtract(void) { fret = farg1 - farg2; }
+void op_subtract(void) { fret = PlainNumberOp(T_SUB, farg1, farg2); }
 
 // Strings compare by length first, then bytewise: one block comparison over
 // the length byte and the text of the left operand.
-static int Compare(void) {
-  if (targ == 1) return (farg1 > farg2) - (farg1 < farg2);
-  return memcmp(sarg1, sarg2, (size_t)(unsigned char)*sarg1 + 1);
+static bool StringsHold(int op) {
+  int cmp = memcmp(sarg1, sarg2, (size_t)(unsigned char)*sarg1 + 1);
+  switch (op) {
+    case T_LT: return cmp < 0;
+    case T_GT: return cmp > 0;
+    case T_EQUAL: return cmp == 0;
+    case T_NE: return cmp != 0;
+    case T_LTE: return cmp <= 0;
+    default: return cmp >= 0;
+  }
 }
 
-static void Truth(bool b) {
-  fret = b ? 1.0f : 0.0f;
+static void Comparison(int op) {
+  fret = Truth(targ == 1 ? NumbersHold(op, farg1, farg2) : StringsHold(op));
   targ = 1;
 }
 
-void op_ne(void) { Truth(Compare() != 0); }
-void op_gte(void) { Truth(Compare() >= 0); }
-void op_lte(void) { Truth(Compare() <= 0); }
-void op_lt(void) { Truth(Compare() < 0); }
-void op_gt(void) { Truth(Compare() > 0); }
-void op_equal(void) { Truth(Compare() == 0); }
+void op_ne(void) { Comparison(T_NE); }
+void op_gte(void) { Comparison(T_GTE); }
+void op_lte(void) { Comparison(T_LTE); }
+void op_lt(void) { Comparison(T_LT); }
+void op_gt(void) { Comparison(T_GT); }
+void op_equal(void) { Comparison(T_EQUAL); }
 
 void op_and(void) { fret = (float)(OVround(farg1) & OVround(farg2)); }
 void op_or(void) { fret = (float)(OVround(farg1) | OVround(farg2)); }

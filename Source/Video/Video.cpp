@@ -108,10 +108,14 @@ static void plot64(long long x, long long y, char b) {
   plot((int)x, (int)y, b);
 }
 
-// A drawing with huge coordinates can run for a long time; the board still
-// gets its turns (its interrupts run on the chip too), so it can be switched off.
+// A drawing with huge coordinates can run for seconds; the board still
+// gets its turns (its interrupts run on the chip too), so it can be switched
+// off, and a Ctrl-C they bring in stops it.
 static inline void DrawingTurn(unsigned long long n) {
-  if ((n & 4095) == 0 && BoardDue) BoardService();
+  if ((n & 4095) == 0 && BoardDue) {
+    BoardService();
+    CheckAbort();
+  }
 }
 
 static void hline(long long x1, long long x2, long long y, char b) {

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "Harness.h"
@@ -23,8 +25,23 @@ TEST_F(Evaluator, Numbers) {
       {"6 AND 3", 2},       {"6 OR 3", 7},       {"6 XOR 3", 5},       {"1.5E3", 1500},
       {".25", 0.25f},       {"+7", 7},           {"3 >= 3", 1},        {"3 => 4", 0},
       {"0.1", 0.1f},        {"123456789", 123456789.0f},
+      // a number the C library reads no digits of is 0, all of it read
+      {".", 0},             {".E5", 0},          {".+1", 1},           {"(.)", 0},
+      {"+.", 0},            {"2*..E-3+4", 4},
   };
   for (auto &c : cases) EXPECT_FLOAT_EQ(Num(c.expr), c.value) << c.expr;
+}
+
+// Whatever the number of digits, leading zeros or exponent, a literal has
+// the value the C library's strtod gives it, rounded to a float.
+TEST_F(Evaluator, LiteralsAreWhatStrtodReads) {
+  std::vector<std::string> lits = {"0." + std::string(200, '0') + "1", "1." + std::string(40, '9'),
+                                   "123456789012345678", "99999999999999.5", "0.1E-30", "3.4028235E38",
+                                   "1E39", "16777217", "0.30000000000000004"};
+  for (int zeros = 0; zeros <= 30; zeros++)
+    for (const char *digits : {"1", "7", "123", "99999999999999", "123456789012345"})
+      lits.push_back("0." + std::string(zeros, '0') + digits);
+  for (const std::string &lit : lits) EXPECT_EQ(Num(lit), (float)strtod(lit.c_str(), nullptr)) << lit;
 }
 
 TEST_F(Evaluator, Errors) {

@@ -177,3 +177,27 @@ TEST_F(MemoReview, ErasedArrayIsFoundAgain) {
 }
 
 }  // namespace
+
+// What rests on the text alone outlives a change of the variables. Line 30's
+// header is renamed behind the interpreter's back, so only a jump that still
+// lands where it landed before can reach it: a change of the variables keeps
+// those memos, a change of the program does not.
+TEST(MemoRule, JumpTargetsOutliveTheVariablesNotTheText) {
+  for (const char *jump : {"10 GOTO 30", "10 ON 1 GOTO 30", "10 IF 1 THEN 30"}) {
+    SCOPED_TRACE(jump);
+    HarnessReset();
+    ASSERT_EQ(RunLine(jump), "");
+    ASSERT_EQ(RunLine("20 END"), "");
+    ASSERT_EQ(RunLine("30 X = X + 1"), "");
+    ASSERT_EQ(RunStored(), "");
+    std::string mem(pmemory, PROG_SIZE);
+    size_t header = mem.find(std::string("\x01\x00\x1e", 3));
+    ASSERT_NE(header, std::string::npos);
+    pmemory[header + 2] = 31;
+    clearvars();
+    EXPECT_EQ(RunStored(), "");
+    EXPECT_EQ(Num("X"), 1);
+    ProgramChanged();
+    EXPECT_EQ(RunStored(), "Error line 10: Invalid line number\r\n");
+  }
+}

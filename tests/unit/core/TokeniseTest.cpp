@@ -15,8 +15,12 @@ class Tokenise : public ::testing::Test {
 };
 
 TEST_F(Tokenise, StoredLineLayout) {
+  // the space after the number is stored; a colon straight after it is not
   EXPECT_EQ(Tokens("10 a=1:b=2"),
-            B({1, 0, 10, LET}) + "a" + B({EQ}) + "1" + B({0, LET}) + "b" + B({EQ}) + "2" + B({0, 0}));
+            B({1, 0, 10}) + " " + B({LET}) + "a" + B({EQ}) + "1" + B({0, LET}) + "b" + B({EQ}) + "2" + B({0, 0}));
+  EXPECT_EQ(Tokens("20:a"), B({1, 0, 20, LET}) + "a" + B({0, 0}));
+  EXPECT_EQ(Tokens("30 :a"), B({1, 0, 30}) + " " + B({0, LET}) + "a" + B({0, 0}));
+  EXPECT_EQ(Tokens("40   "), B({1, 0, 40, 0, 0}));   // spaces only: no statement, the line is deleted
 }
 
 TEST_F(Tokenise, KeywordBoundaries) {

@@ -1,8 +1,10 @@
 // The card's file system over a host folder: names, data, directories,
 // listings, protection and the walls around the folder.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include "Board.h"
 #include "Card.h"
+#include "Clock.h"
 #include "FSNames.h"
 
 namespace {
@@ -169,6 +173,105 @@ TEST_F(FSTest, FailedWriteIsReported) {
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_TRUE(n < 600 || closed != 0);
   EXPECT_EQ(FSerror(), CE_DISK_FULL);
+}
+
+// Every name in a host folder, dot names included.
+std::vector<std::string> HostNames(const std::string &dir) {
+  std::vector<std::string> v;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (struct dirent *e = readdir(d))
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) v.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST_F(FSTest, RewritingReplacesTheFileOnlyWhenComplete) {
+  Put("OLD.BAS", "old");
+  chmod((root + "/OLD.BAS").c_str(), 0640);
+  FSFILE *w = FSfopen("OLD.BAS", "w");
+  ASSERT_NE(w, nullptr);
+  FSfwrite("new", 1, 3, w);
+  EXPECT_EQ(ReadHost(root + "/OLD.BAS"), "old");   // the old file stands while it is written
+  EXPECT_EQ(Get("OLD.BAS"), "new");                 // a reader sees what has been written
+  EXPECT_EQ(List("*.*"), std::vector<std::string>{"OLD.BAS:3"});
+  EXPECT_EQ(FSfclose(w), 0);
+  EXPECT_EQ(ReadHost(root + "/OLD.BAS"), "new");
+  EXPECT_EQ(HostNames(root), std::vector<std::string>{"OLD.BAS"});
+  struct stat st;
+  ASSERT_EQ(stat((root + "/OLD.BAS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // A card too full for the new file: the write fails and the old one stays whole.
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old, lim;
+  getrlimit(RLIMIT_FSIZE, &old);
+  lim = old;
+  lim.rlim_cur = 1000;
+  setrlimit(RLIMIT_FSIZE, &lim);
+  std::string block(1200, 'x');
+  for (bool sectorFull : {true, false}) {   // refused while writing, or only when closed
+    w = FSfopen("OLD.BAS", "w");
+    ASSERT_NE(w, nullptr);
+    size_t n = FSfwrite(block.data(), 1, sectorFull ? 1200 : 1000, w);
+    if (!sectorFull) FSfwrite(block.data(), 1, 10, w);   // the last 10 bytes wait in the buffer
+    int closed = FSfclose(w);
+    EXPECT_TRUE(n < 1200 && closed != 0) << sectorFull;
+    EXPECT_EQ(FSerror(), CE_DISK_FULL);
+    EXPECT_EQ(ReadHost(root + "/OLD.BAS"), "new");
+    EXPECT_EQ(HostNames(root), std::vector<std::string>{"OLD.BAS"});
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+
+  // One left over from a session killed while rewriting does not get in the way.
+  WriteHost(root + "/.OLD.BAS.new", "half");
+  Put("OLD.BAS", "again");
+  EXPECT_EQ(HostNames(root), std::vector<std::string>{"OLD.BAS"});
+  EXPECT_EQ(ReadHost(root + "/OLD.BAS"), "again");
+}
+
+TEST_F(FSTest, AFolderTakenAwayIsACardPulledOut) {
+  auto look = [] { BoardAdvance(300 * COUNTS_PER_MS); };   // past the time between looks
+  auto rmrf = [](const std::string &d) { (void)system(("rm -rf '" + d + "'").c_str()); };
+  // A write held in the buffer is not noticed before the next look; the close is.
+  FSFILE *f = FSfopen("LOG.TXT", "w");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FSfwrite("abc", 1, 3, f), 3u);
+  rmrf(root);
+  EXPECT_EQ(FSfwrite("d", 1, 1, f), 1u);
+  EXPECT_NE(FSfclose(f), 0);
+  EXPECT_EQ(FSerror(), CE_NOT_PRESENT);
+  EXPECT_FALSE(FSIsMounted());
+  EXPECT_FALSE(MDD_SDSPI_MediaDetect());
+  EXPECT_EQ(FSfopen("LOG.TXT", "w"), nullptr);
+  EXPECT_EQ(FSerror(), CE_NOT_PRESENT);
+  // Put back, it is a card put in, seen at the next look.
+  mkdir(root.c_str(), 0777);
+  look();
+  EXPECT_TRUE(MDD_SDSPI_MediaDetect());
+  ASSERT_EQ(FSInit(), 1);
+  EXPECT_TRUE(List("*.*").empty());
+
+  // Once looked at, the write itself fails, and so does every later use;
+  // a folder removed and made again is another card.
+  for (bool again : {false, true}) {
+    f = FSfopen("LOG.TXT", "w");
+    ASSERT_NE(f, nullptr);
+    FSfwrite("abc", 1, 3, f);
+    rmrf(root);
+    if (again) mkdir(root.c_str(), 0777);
+    look();
+    EXPECT_EQ(FSfwrite("d", 1, 1, f), 0u) << again;
+    EXPECT_EQ(FSerror(), CE_NOT_PRESENT);
+    EXPECT_NE(FSfclose(f), 0);
+    EXPECT_FALSE(MDD_SDSPI_MediaDetect());
+    mkdir(root.c_str(), 0777);
+    look();
+    EXPECT_TRUE(MDD_SDSPI_MediaDetect());
+    ASSERT_EQ(FSInit(), 1);
+    EXPECT_TRUE(List("*.*").empty()) << again;
+  }
 }
 
 TEST_F(FSTest, NothingOutsideTheFolderIsReachable) {

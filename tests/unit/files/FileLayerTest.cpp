@@ -64,11 +64,14 @@ TEST_F(FileLayer, SaveThenLoadListsTheSame) {
   for (const std::string &l : prog) ASSERT_EQ(RunLine(l), "");
   std::vector<std::string> before = Listing();
   EXPECT_EQ(Cmd("SAVE \"prog\""), "");
-  EXPECT_EQ(Host("PROG.BAS"), "10 PRINT \"a:b\";x\r\n20 FOR i=1 TO 3:NEXT\r\n256 IF x THEN 10 ELSE 20\r\n"
-                              "257 a = 1:  b=2\r\n258 ?\"unclosed\"\r\n65000 ' end\r\n");
+  const std::string file = "10 PRINT \"a:b\";x\r\n20 FOR i=1 TO 3:NEXT\r\n256 IF x THEN 10 ELSE 20\r\n"
+                           "257   a = 1:   b=2\r\n258   ?\"unclosed\"\r\n65000 ' end\r\n";
+  EXPECT_EQ(Host("PROG.BAS"), file);
   EXPECT_EQ(Cmd("NEW"), "");
   EXPECT_EQ(Cmd("LOAD \"PROG\""), "");
   EXPECT_EQ(Listing(), before);
+  EXPECT_EQ(Cmd("SAVE \"again\""), "");
+  EXPECT_EQ(Host("AGAIN.BAS"), file);
 }
 
 TEST_F(FileLayer, LoadTakesEveryLineEnding) {

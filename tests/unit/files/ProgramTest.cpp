@@ -17,9 +17,14 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, ListsAsTyped) {
   struct { const char *typed, *listed; } cases[] = {
-      {"10 LET a = 1", "10 a = 1"},   // LET itself never lists
-      {"11 x=1: LET  b=2", "11 x=1: b=2"},
-      {"12 LET   c=3", "12 c=3"},
+      // LET itself never lists; every stored space does
+      {"10 LET a = 1", "10  a = 1"},
+      {"11 x=1: LET  b=2", "11 x=1:   b=2"},
+      {"12 LET   c=3", "12    c=3"},
+      {"13 A=1:  B=2", "13 A=1:  B=2"},
+      {"14    PRINT \"A\"", "14    PRINT \"A\""},
+      {"15 :PRINT \"A\"", "15 :PRINT \"A\""},
+      {"16:PRINT \"A\"", "16 PRINT \"A\""},
       {"20 a=1:b=2", "20 a=1:b=2"},
       {"30PRINT \"x\";a", "30 PRINT \"x\";a"},
       {"40 if a then print 1 else goto 10", "40 IF a THEN PRINT 1 ELSE GOTO 10"},
@@ -85,6 +90,14 @@ TEST_F(Program, RenumberFromAStartLine) {
   Enter({"1 REM"});
   EXPECT_EQ(Cmd("RENUMBER 65000"), "");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"65000 REM"}));
+}
+
+// The longest line the tokeniser stores is renumbered too.
+TEST_F(Program, RenumberTakesTheLongestLine) {
+  std::string rem = "10 REM " + std::string(248, 'x');   // 255 characters, 254 bytes stored
+  Enter({rem, "20 GOTO 10"});
+  EXPECT_EQ(Cmd("RENUMBER"), "");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{rem, "20 GOTO 10"}));
 }
 
 TEST_F(Program, CancelledRenumberChangesNothing) {

@@ -128,6 +128,10 @@ TEST(If, SingleLine) {
       {"no THEN", {"10 IF 1 PRINT"}, "Error line 10: IF without THEN", nullptr, 0},
       {"THEN, ELSE, then junk", {"10 IF 1 THEN A = 1 THEN 2"}, "Error line 10: Invalid syntax", nullptr, 0},
       {"two ELSE", {"10 IF 1 THEN A = 1 ELSE A = 2 ELSE A = 3"}, "Error line 10: Invalid syntax", nullptr, 0},
+      {"nothing between THEN and ELSE, true", {"10 IF 1 THEN ELSE A = 1"}, "Error line 10: Invalid syntax", nullptr, 0},
+      {"nothing between THEN and ELSE, false", {"10 IF 0 THEN ELSE A = 1"}, "Error line 10: Invalid syntax", nullptr, 0},
+      {"nothing between THEN and a final ELSE", {"10 IF 1 THEN ELSE"}, "Error line 10: Invalid syntax", nullptr, 0},
+      {"nothing between GOTO and ELSE", {"10 IF 1 GOTO ELSE"}, "Error line 10: Invalid syntax", nullptr, 0},
   };
   for (const Case &c : cases) Check(c);
 }

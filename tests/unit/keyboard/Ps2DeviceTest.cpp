@@ -68,3 +68,50 @@ TEST(Ps2Device, KeysReachTheInputQueueThroughFrames) {
     EXPECT_EQ(PinLevel(PORT_D, 7), 1);
   });
 }
+
+TEST(Ps2Device, KeysForText) {
+  struct { char c; int usage; bool shift; } cases[] = {
+      {'a', 0x04, false}, {'Z', 0x1D, true}, {'1', 0x1E, false}, {'0', 0x27, false}, {'!', 0x1E, true},
+      {')', 0x27, true},  {'\r', 0x28, false}, {' ', 0x2C, false}, {'\\', 0x31, false}, {'|', 0x31, true},
+      {'"', 0x34, true},  {'~', 0x35, true},  {'?', 0x38, true},  {'\b', 0x2A, false}};
+  for (auto &k : cases) {
+    int usage = 0;
+    bool shift = !k.shift;
+    EXPECT_TRUE(Ps2KeyFor(k.c, &usage, &shift)) << k.c;
+    EXPECT_EQ(usage, k.usage) << k.c;
+    EXPECT_EQ(shift, k.shift) << k.c;
+  }
+  int usage;
+  bool shift;
+  for (char c : {'\0', '\x80', '\x01'}) EXPECT_FALSE(Ps2KeyFor(c, &usage, &shift)) << (int)c;
+}
+
+TEST(Ps2Device, PastedTextIsTypedALineAtATimeWhenAKeyIsAwaited) {
+  OnBoard([] {
+    INTCONSET = INTCON_MVEC;
+    EnableInterrupts();
+    initKeyboard();
+    InpQueueHead = 0;
+    InpQueueTail = 0;
+    Ps2KeyboardPowerUp();
+    BoardAtKeyWait(Ps2KeyboardKeyWait);   // as plugging it in does (later boards find nothing to type)
+    Ps2KeyboardType("Print \"A\"\r\n10 a=1\n" + std::string(300, 'x'));
+    // The machine, waiting for a key with nothing to read.
+    auto awaited = [] {
+      BoardKeyWait();
+      AdvanceMs(2);
+      BoardKeyWait();
+      AdvanceMs(2000);   // ample for a line of keys
+      return Queued();
+    };
+    EXPECT_EQ(awaited(), "Print \"A\"\r");
+    AdvanceMs(100);
+    EXPECT_EQ(Queued(), "");   // nobody asked for the next line
+    EXPECT_EQ(awaited(), "10 a=1\r");
+    EXPECT_EQ(awaited(), std::string(255, 'x'));
+    EXPECT_EQ(awaited(), std::string(45, 'x'));
+    Ps2KeyboardType("lost\n");
+    Ps2KeyboardPowerUp();   // a reset drops the rest
+    EXPECT_EQ(awaited(), "");
+  });
+}

@@ -199,6 +199,25 @@ TEST(Board, BusErrorTrapsAndResetsWithTheCauseKept) {
   EXPECT_EQ(_excep_addr & 0xFF000000u, 0x9D000000u);
 }
 
+TEST(Board, TheResetPinStartsTheFirmwareAgain) {
+  g_runs = 0;
+  BoardOptions o;
+  o.clock = ClockMode::Manual;
+  BoardRun(o, [] {
+    g_rcon_seen[g_runs] = RCON;
+    if (g_runs++ == 0) {
+      BoardPressReset();   // from the window's thread, say
+      BoardIdle();         // noticed at the next turn
+      return;
+    }
+    BoardSwitchOff();
+    BoardService();
+  });
+  EXPECT_EQ(g_runs, 2);
+  EXPECT_EQ(g_rcon_seen[0] & (RCON_EXTR | RCON_SWR), 0u);
+  EXPECT_EQ(g_rcon_seen[1] & (RCON_EXTR | RCON_SWR), RCON_EXTR);
+}
+
 TEST(Registers, CoreTimerCountsAtHalfTheSystemClock) {
   OnBoard([] {
     CP0Write(CP0_COUNT, 1000);

@@ -28,8 +28,10 @@ TEST(Pins, EveryDriverOfALineCounts) {
       {"an input pulled up", false, false, false, true, {}, 1, PIN_VDD},
       {"the port driving high", true, true, false, false, {}, 1, PIN_VDD},
       {"the port driving low against the pull-up", true, false, false, true, {}, 0, 0.0},
-      {"an open drain let go", true, true, true, false, {}, 1, PIN_VDD},
-      {"an open drain let go, a device pulling low", true, true, true, false, {0}, 0, 0.0},
+      {"an open drain let go, nothing pulling", true, true, true, false, {}, 0, 0.0},
+      {"an open drain let go, pulled up", true, true, true, true, {}, 1, PIN_VDD},
+      {"an open drain let go, a device driving high", true, true, true, false, {1}, 1, PIN_VDD},
+      {"an open drain low, a device driving high", true, false, true, false, {1}, 0, 0.0},
       {"wired-AND: one pulls low, one floats", false, false, false, true, {0, -1}, 0, 0.0},
       {"wired-AND: both float, pulled up", false, false, false, true, {-1, -1}, 1, PIN_VDD},
       {"a push-pull fight goes to the low side", true, true, false, false, {0}, 0, 0.0},
@@ -42,6 +44,7 @@ TEST(Pins, EveryDriverOfALineCounts) {
   };
   for (const LineCase &c : cases) {
     OnBoard([&] {
+      AD1PCFG = 0xFFFF;   // every pin digital, as start-up leaves them
       if (c.output) TRISBCLR = kMask;
       if (c.latch) LATBSET = kMask;
       if (c.openDrain) ODCBSET = kMask;
@@ -58,6 +61,44 @@ TEST(Pins, EveryDriverOfALineCounts) {
       for (PinDriver &d : drivers) PinDetach(d);
     });
   }
+}
+
+struct Heard {
+  std::string pin;
+  double value;   // held: 0, 1 or PIN_FLOAT; volts
+  bool operator==(const Heard &) const = default;
+};
+std::vector<Heard> g_held, g_volts;
+void RecordHeld(void *, int port, int bit, int held) { g_held.push_back({PinName(port, bit), (double)held}); }
+void RecordVolts(void *, int port, int bit, double v) { g_volts.push_back({PinName(port, bit), v}); }
+
+// What a level alone does not show: whether anything holds a line low, and
+// a voltage moving below the threshold. An analog pin reads 0 in PORTB.
+TEST(Pins, HeldAndVoltsWatchersAndAnalogPins) {
+  OnBoard([] {
+    AD1PCFG = 0xFFFF;
+    g_held.clear();
+    g_volts.clear();
+    PinWatchHeld(RecordHeld, nullptr);
+    PinWatchVolts(RecordVolts, nullptr);
+    PinDriver source{"a test source", PORT_B, 5};
+    EXPECT_EQ(PinHeld(PORT_B, 4), PIN_FLOAT);
+    TRISBCLR = 1u << 4;            // RB4 driven low: held, same level
+    EXPECT_EQ(PinHeld(PORT_B, 4), 0);
+    PinDriveVolts(source, 1.2);    // RB5: a voltage under the threshold
+    PinDriveVolts(source, 1.4);
+    PinDriveVolts(source, 2.0);    // now high
+    EXPECT_EQ(PinLevel(PORT_B, 5), 1);
+    EXPECT_TRUE(PORTB & (1u << 5));
+    AD1PCFGCLR = 1u << 5;          // the ADC's now
+    EXPECT_FALSE(PORTB & (1u << 5));
+    EXPECT_EQ(PinLevel(PORT_B, 5), 1);
+    PinDetach(source);
+    PinUnwatchHeld(RecordHeld, nullptr);
+    PinUnwatchVolts(RecordVolts, nullptr);
+    EXPECT_EQ(g_held, (std::vector<Heard>{{"RB4", 0}, {"RB5", 0}, {"RB5", 1}, {"RB5", PIN_FLOAT}}));
+    EXPECT_EQ(g_volts, (std::vector<Heard>{{"RB5", 1.2}, {"RB5", 1.4}, {"RB5", 2.0}, {"RB5", 0}}));
+  });
 }
 
 TEST(Pins, LevelsFromLatchPullUpsAndTheBoardsWiring) {

@@ -5,8 +5,9 @@
 // evaluating the copy (no space that kept two parts of a name or number
 // apart was taken out): the evaluator's own memos of names and numbers work
 // on program text only.
+// Module: commands.
 #pragma once
-#include "OVBasic.h"
+#include "Memo.h"
 
 #define MAXMEMOARGS 100
 

@@ -1,9 +1,13 @@
-// Remembered numeric expressions (see ExprCache.h).
+// Remembered expressions (MemoExpr.h).
+// Module: OVBasic.
 #include <cstring>
-#include "ExprCache.h"
-#include "TextCache.h"
+#include "MemoExpr.h"
+#include "MemoOperand.h"
 
-Remembered ExprMemory[EXPR_CACHE_SIZE];
+Remembered ExprMemos[EXPR_MEMO_SIZE];
+Step ExprSteps[EXPR_STEPS];
+static int StepsUsed;    // of ExprSteps, handed out in turn
+static int CallingOut;   // remembered sequences in a function call just now: their steps must stay put
 
 namespace {
 constexpr int kNumber = 1, kString = 2;   // the evaluator's types
@@ -162,21 +166,6 @@ struct Compiler {
 };
 }  // namespace
 
-static Shape ShapeOf(int op) {
-  switch (op) {
-    case T_ADD: return S_ADD;
-    case T_SUB: return S_SUB;
-    case T_MUL: return S_MUL;
-    case T_LT: return S_LT;
-    case T_GT: return S_GT;
-    case T_EQUAL: return S_EQ;
-    case T_NE: return S_NE;
-    case T_LTE: case T_LTE2: return S_LE;
-    case T_GTE: case T_GTE2: return S_GE;
-    default: return S_STEPS;   // the operator's own handler, errors and all
-  }
-}
-
 static const float *OperandOf(const Step &s) {
   if (s.kind == K_CONST) return &s.k;
   if (s.kind == K_VAR) return s.v;
@@ -198,83 +187,77 @@ static int Fuse(Step *code, int n) {
   return out;
 }
 
+// Room for n steps, or null when there is none to be had just now: a
+// sequence in a function call may not lose its steps.
+static Step *TakeSteps(int n) {
+  if (StepsUsed + n > EXPR_STEPS) {
+    if (CallingOut) return nullptr;
+    for (Remembered &r : ExprMemos) r.tag.at = nullptr;
+    StepsUsed = 0;
+  }
+  Step *s = ExprSteps + StepsUsed;
+  StepsUsed += n;
+  return s;
+}
+
 void Remember(char *p, char *end, int type) {
   if (!InProgramText(p) || Forgetful) return;
+  MemoTag tag = TagNow(p);
   Compiler c;
   char *q = p;
   c.Expression(q, 1);
-  Remembered &r = ExprMemory[TextSlot(p, EXPR_CACHE_SIZE)];
-  r.p = p;
-  r.pgen = ProgramGeneration;
-  r.vgen = VarGeneration;
+  int n = c.ok && q == end && c.nt == 1 && c.types[0] == type && c.depth <= 255 ? c.n : -1;
+  const Step *s = c.code;
+  Shape shape = S_STEPS;
+  if (n == 1 && s[0].kind == K_SVAR) shape = S_STRING;
+  else if (n == 1 && s[0].kind == K_CALL) shape = S_CALL;
+  else if (type == 1 && n == 1 && OperandOf(s[0])) shape = S_ONE;
+  else if (type == 1 && n == 3 && s[2].kind == K_OP && OperandOf(s[0]) && OperandOf(s[1]))
+    shape = IsPlainNumberOp(s[2].op) ? S_PLAIN : S_OPERATOR;
+  if (shape == S_STEPS && n > 0) n = Fuse(c.code, n);
+  Step *steps = n > 0 ? TakeSteps(n) : ExprSteps;
+  if (!steps) return;
+  for (int i = 0; i < n; i++) steps[i] = c.code[i];
+  Remembered &r = ExprMemos[TextSlot(p, EXPR_MEMO_SIZE)];
+  r.tag = tag;
   r.end = end;
-  r.depth = c.depth;
-  r.type = type;
-  r.n = (c.ok && q == end && c.nt == 1 && c.types[0] == type) ? c.n : -1;
-  for (int i = 0; i < c.n; i++) r.code[i] = c.code[i];
-  r.shape = S_STEPS;
-  const Step *s = r.code;
-  if (r.n == 1 && s[0].kind == K_SVAR) r.shape = S_STRING;
-  if (r.n == 1 && s[0].kind == K_CALL) r.shape = S_CALL;
-  if (r.n > 0 && r.type != 1) r.n = Fuse(r.code, r.n);
-  if (r.n < 0 || r.type != 1) return;
-  if (r.n == 1 && (r.a = OperandOf(s[0]))) {
-    r.b = r.a;
-    r.shape = S_ONE;
-  } else if (r.n == 3 && s[2].kind == K_OP && (r.a = OperandOf(s[0])) && (r.b = OperandOf(s[1]))) {
-    r.shape = ShapeOf(s[2].op);
-    if (r.shape == S_STEPS) r.shape = S_OPERATOR;
-  }
-  if (r.shape == S_STEPS && r.n > 0) r.n = Fuse(r.code, r.n);
+  r.a = r.b = nullptr;
+  r.n = (short)n;
+  r.first = (unsigned short)(steps - ExprSteps);
+  r.depth = (unsigned char)c.depth;
+  r.type = (unsigned char)type;
+  r.op = shape == S_PLAIN || shape == S_OPERATOR ? steps[2].op : 0;
+  r.shape = shape;
+  if (shape == S_STRING) r.str = steps[0].s;
+  if (shape == S_ONE) r.a = r.b = OperandOf(steps[0]);
+  if (shape == S_PLAIN || shape == S_OPERATOR) r.a = OperandOf(steps[0]), r.b = OperandOf(steps[1]);
 }
 
 static inline float Operand(const Step &s) { return s.kind == K_CONST ? s.k : *s.v; }
 
 // An array element as findvar reaches it: the subscript rounded, then checked.
-static inline float Element(int idx, float subscript) {
-  int i = OVround(subscript);
-  if (i < OptionBase) error("Invalid array dimension");
-  const s_vartbl &v = vartbl[idx];
-  if (i > v.dims[0]) error("Array index out of bounds");
-  return v.val.fa[i - OptionBase];
-}
+static inline float Element(int idx, float subscript) { return *(float *)ArrayElement(idx, 1, OVround(subscript)); }
 
 static inline float Operate(int op, float a, float b) {
-  int cmp = (a > b) - (a < b);   // the comparison handlers' three-way compare
-  switch (op) {
-    case T_ADD: return a + b;
-    case T_SUB: return a - b;
-    case T_MUL: return a * b;
-    case T_LT: return cmp < 0;
-    case T_GT: return cmp > 0;
-    case T_EQUAL: return cmp == 0;
-    case T_NE: return cmp != 0;
-    case T_LTE: case T_LTE2: return cmp <= 0;
-    case T_GTE: case T_GTE2: return cmp >= 0;
-    default:   // the operator's own handler, errors and all
-      farg1 = a;
-      farg2 = b;
-      targ = 1;
-      tokentbl[op].fptr();
-      return fret;
-  }
+  if (IsPlainNumberOp(op)) return PlainNumberOp(op, a, b);
+  farg1 = a;   // the operator's own handler, errors and all
+  farg2 = b;
+  targ = 1;
+  tokentbl[op].fptr();
+  return fret;
 }
 
 // A function as getvalue calls it, its arguments copied into a temporary
 // string; its result is left in fret or sret.
 static inline void Call(const Step &s, int entry) {
+  struct Out {
+    Out() { CallingOut++; }
+    ~Out() { CallingOut--; }
+  } out;
   int depth = StackDepth;
   StackDepth = entry + s.idx;
   CallFunction(s.arg, s.len, s.inplace);
   StackDepth = depth;
-}
-
-// A string literal as getvalue makes it: a temporary string holding its text.
-static inline char *Literal(const Step &s) {
-  char *tmp = GetTempStringSpace();
-  tmp[0] = (char)s.idx;
-  memcpy(tmp + 1, s.arg, (size_t)s.idx);
-  return tmp;
 }
 
 static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end);
@@ -282,27 +265,30 @@ static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end
 int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
   if (r.shape == S_CALL) {
-    Call(r.code[0], StackDepth);
-    if (r.type == 1) {
+    const int type = r.type;   // read before the call, which may remember other text
+    *end = r.end;
+    Call(ExprSteps[r.first], StackDepth);
+    if (type == 1) {
       *f = fret;
       *str = nullptr;
     } else {
       *str = sret;
     }
-    *t = r.type;
-    *end = r.end;
+    *t = type;
     return 1;
   }
   if (r.shape != S_OPERATOR) return RunLoop(r, f, str, t, end);
-  *f = Operate(r.code[2].op, *r.a, *r.b);
+  *f = Operate(r.op, *r.a, *r.b);
   *str = nullptr;
   *t = 1;
   *end = r.end;
   return 1;
 }
 
-__attribute__((noinline)) static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end) {
-  const Step *c = r.code;
+__attribute__((noinline)) static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **endp) {
+  const Step *c = ExprSteps + r.first;
+  const int type = r.type;
+  char *const end = r.end;
   union Value {
     float f;
     char *s;
@@ -315,10 +301,10 @@ __attribute__((noinline)) static int RunLoop(const Remembered &r, float *f, char
       case K_CONST:
       case K_VAR: stack[sp++].f = Operand(s); break;
       case K_NEG: stack[sp - 1].f = -stack[sp - 1].f; break;
-      case K_NOT: stack[sp - 1].f = stack[sp - 1].f == 0 ? 1.0f : 0.0f; break;
+      case K_NOT: stack[sp - 1].f = NotOf(stack[sp - 1].f); break;
       case K_ELEM: stack[sp - 1].f = Element(s.idx, stack[sp - 1].f); break;
       case K_SVAR: stack[sp++].s = s.s; break;
-      case K_SLIT: stack[sp++].s = Literal(s); break;
+      case K_SLIT: stack[sp++].s = StringLiteral(s.arg, (size_t)s.idx); break;
       case K_CALL:
         Call(s, entry);
         if (tokentbl[s.op].type & KW_NUMBER) stack[sp++].f = fret;
@@ -341,13 +327,13 @@ __attribute__((noinline)) static int RunLoop(const Remembered &r, float *f, char
         break;
     }
   }
-  *t = r.type;
-  if (r.type == 1) {
+  *t = type;
+  if (type == 1) {
     *f = stack[0].f;
     *str = nullptr;
   } else {
     *str = stack[0].s;
   }
-  *end = r.end;
+  *endp = end;
   return 1;
 }

@@ -1,17 +1,16 @@
-// The memo of split statements: direct-mapped by the text's position, each
-// slot stamped with the program's edit count and size when it was made.
+// Split statements and function arguments remembered by the place of their
+// text (MemoArgs.h): what they split into depends on the text alone
+// (ON_PROGRAM).
+// Module: commands.
 #include <cstdint>
 #include <cstring>
-#include "ArgsMemo.h"
+#include "MemoArgs.h"
 #include "ProgramScan.h"
-#include "TextCache.h"
 
 namespace {
 
 struct Memo {
-  unsigned stamp;
-  int size;
-  char *text;
+  MemoTag tag;
   int maxargs;
   char delim[8];
   ArgList args;
@@ -74,12 +73,10 @@ char *ArgsInPlace;
 
 #define MAXFUNARGS 8
 struct FunctionMemo {
-  char *text;
-  unsigned pgen;
-  int maxargs;
+  MemoTag tag;
+  unsigned char maxargs, argc;
   char delim;
   bool inplace;   // false: some item only evaluates right as its copy
-  int argc;
   char *argv[MAXFUNARGS];
 };
 static FunctionMemo FunctionMemos[1024];
@@ -88,7 +85,8 @@ static char DelimItems[256][2];   // a delimiter item, as makeargs gives it
 // The memo's first making for text (the function's arguments in place, ep
 // their copy): false when they cannot be read in place, or do not qualify.
 __attribute__((noinline)) static bool MakeFunctionMemo(FunctionMemo &m, char *text, int maxargs, const char *delim) {
-  m.text = nullptr;   // a split that fails leaves no memo behind
+  m.tag.at = nullptr;   // a split that fails leaves no memo behind
+  MemoTag tag = TagNow(text);
   ArgList a;
   Split(ep, maxargs, delim, a);
   FindRaw(text, delim, a);
@@ -104,11 +102,10 @@ __attribute__((noinline)) static bool MakeFunctionMemo(FunctionMemo &m, char *te
       m.inplace = false;
     }
   }
-  m.argc = a.argc;
-  m.maxargs = maxargs;
+  m.argc = (unsigned char)a.argc;
+  m.maxargs = (unsigned char)maxargs;
   m.delim = delim[0];
-  m.pgen = ProgramGeneration;
-  m.text = text;
+  m.tag = tag;
   return m.inplace;
 }
 
@@ -117,7 +114,7 @@ void FunctionArgs(int maxargs, char *argbuf, char **argv, int *argc, const char 
   ArgsInPlace = nullptr;
   if (text && maxargs <= MAXFUNARGS && delim[0] && !delim[1]) {
     FunctionMemo &m = FunctionMemos[TextSlot(text, 1024)];
-    bool known = m.text == text && m.pgen == ProgramGeneration && m.maxargs == maxargs && m.delim == delim[0];
+    bool known = Knows(m.tag, text, ON_PROGRAM) && m.maxargs == maxargs && m.delim == delim[0];
     if (known ? m.inplace : MakeFunctionMemo(m, text, maxargs, delim)) {
       *argc = m.argc;
       for (int i = 0; i < m.argc; i++) argv[i] = m.argv[i];
@@ -142,16 +139,13 @@ const ArgList &SplitArgs(char *text, int maxargs, const char *delim, ArgList &ow
   }
   uintptr_t h = ((uintptr_t)(text - pmemory) ^ ((uintptr_t)(unsigned char)delim[0] << 16)) * 2654435761u;
   Memo &m = Memos[(h >> 9) & 127];
-  if (m.text == text && m.stamp == ProgramGeneration && m.size == psize && m.maxargs == maxargs &&
-      SameDelims(m.delim, delim))
-    return m.args;
-  m.text = nullptr;   // a split that fails leaves no memo behind
+  if (Knows(m.tag, text, ON_PROGRAM) && m.maxargs == maxargs && SameDelims(m.delim, delim)) return m.args;
+  m.tag.at = nullptr;   // a split that fails leaves no memo behind
+  MemoTag tag = TagNow(text);
   Split(text, maxargs, delim, m.args);
   FindRaw(text, delim, m.args);
-  m.stamp = ProgramGeneration;
-  m.size = psize;
   m.maxargs = maxargs;
   memcpy(m.delim, delim, nd + 1);
-  m.text = text;
+  m.tag = tag;
   return m.args;
 }
