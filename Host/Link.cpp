@@ -264,11 +264,14 @@ void Link::Run() {
       continue;
     }
     if (kind == Kind::Pty) {
-      // Nobody has the pty open while it hangs up: look again soon.
-      pollfd p{fd, 0, 0};
+      // Nobody has the pty open while it hangs up (what they wrote before
+      // closing it is still read): look again soon. What the board sent
+      // meanwhile would wait there for the next program to open it.
+      pollfd p{fd, POLLIN, 0};
       poll(&p, 1, 0);
-      if (p.revents & POLLHUP) {
+      if ((p.revents & POLLHUP) && !(p.revents & POLLIN)) {
         SetConnected(false);
+        tcflush(fd, TCOFLUSH);
         pollfd w{wakeFd, POLLIN, 0};
         if (poll(&w, 1, kNobodyMs) > 0) {
           uint64_t n;
