@@ -280,3 +280,30 @@ TEST(SerialPort, FramingErrorsAreDropped) {
     PinDetach(line);
   });
 }
+
+// The console's port outlives NEW, but not its interrupt line, which would
+// point into a program that is gone.
+TEST(SerialPort, ConsoleKeepsItsPortNotItsInterruptLine) {
+  OnBoard([] {
+    StartFirmware();
+    RunLine("100 IRETURN");
+    ASSERT_EQ(RunLine("OPEN \"COM1:9600,16,100\" AS CONSOLE"), "");
+    EXPECT_NE(com1_interrupt, nullptr);
+    RunLine("NEW");
+    EXPECT_EQ(com1, 1);
+    EXPECT_EQ(com1_interrupt, nullptr);
+    RunLine("CLOSE CONSOLE");
+  });
+}
+
+// The engine's ticks are deferrable: an open port does not wake an idle
+// board 57,637 times a second.
+TEST(SerialPort, AnIdleSleepNeedNotWakeForTheBitEngine) {
+  OnBoard([] {
+    StartFirmware();
+    ASSERT_EQ(Open("COM1:"), "");
+    EXPECT_LT(ClockNextDue(), BoardNow() + 2 * kTick);
+    EXPECT_EQ(ClockNextWake(), CLOCK_NEVER);
+    RunLine("CLOSE #1");
+  });
+}
