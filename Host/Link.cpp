@@ -253,7 +253,7 @@ void Link::Run() {
       }
       continue;
     }
-    if (fd < 0) {   // a connection out, or a device, that has gone
+    if (gone) {   // a connection out, or a device, that has gone
       pollfd p{wakeFd, POLLIN, 0};
       if (poll(&p, 1, kPollMs) > 0) {
         uint64_t n;
@@ -283,10 +283,15 @@ void Link::Run() {
     }
     if (Serve(fd)) continue;
     if (kind == Kind::Pty) continue;   // its peer closed it: the next round sees the hang-up
-    close(fd);
-    fd = -1;
     SetConnected(false);
-    if (kind != Kind::Listen) fprintf(stderr, "%s: %s has gone\n", who.c_str(), where.c_str());
+    if (kind == Kind::Listen) {   // ready for the next client
+      close(fd);
+      fd = -1;
+      continue;
+    }
+    // Kept open, so that a device's settings never reach another file.
+    gone = true;
+    fprintf(stderr, "%s: %s has gone\n", who.c_str(), where.c_str());
   }
 }
 

@@ -48,6 +48,7 @@ class Link {
   int fd = -1;          // the line: pty master, client socket, device
   int listenFd = -1;
   int wakeFd = -1;      // an eventfd: the queues changed
+  bool gone = false;    // the thread's: the connection out or the device has gone
   std::atomic<bool> stop{false}, connected{false};
   mutable std::mutex m;
   std::deque<uint8_t> in, out;   // from the PC, to the PC; guarded by m

@@ -45,8 +45,9 @@ void PrintUsage(FILE *to) {
       "typed one at a time when the machine waits for a key, and the machine switches\n"
       "off once they have all been typed.\n"
       "\n"
-      "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options;\n"
-      "3 the time limit; 4 a file to be written at switch-off could not be written.\n",
+      "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options\n"
+      "or a line that cannot be set up; 3 the time limit; 4 a file to be written at\n"
+      "switch-off could not be written.\n",
       to);
 }
 
