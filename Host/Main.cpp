@@ -10,11 +10,15 @@
 #include <unistd.h>
 #include "Board.h"
 #include "Console.h"
+#include "I2cPlugs.h"
 #include "Options.h"
+#include "PinSignals.h"
 #include "Screenshot.h"
 #include "SerialBridges.h"
+#include "SoundTrace.h"
 #include "Stdout.h"
 #include "VcdTrace.h"
+#include "WavRecorder.h"
 #include "Window.h"
 
 void firmware_main(void);   // the firmware's reset vector
@@ -63,20 +67,32 @@ int main(int argc, char **argv) {
     opts.help ? PrintUsage(stdout) : PrintVersion(stdout);
     return kExitOff;
   }
-  if (opts.window && !WindowStart(opts.board, error)) {
+  // The window's speakers keep to the wall clock: a fast machine would run ahead of them.
+  bool sound = !opts.mute && opts.board.clock == ClockMode::RealTime;
+  if (opts.window && !WindowStart(opts.board, sound, error)) {
     fprintf(stderr, "ondravel: cannot open a window: %s\n", error.c_str());
     return kExitOptions;
   }
-  if (!PrepareCard(opts, error)) {
+  if (!PrepareCard(opts, error) || !I2cPlugIn(opts.i2c, opts.i2c_master, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  // The trace, then the devices plugged into the board.
   if (!opts.trace.empty() && !VcdOpen(opts.trace, error)) {
     fprintf(stderr, "ondravel: %s\n", error.c_str());
     if (opts.window) WindowStop();
     return kExitOptions;
   }
+  if (!opts.trace.empty()) SoundTraceAttach();
+  if (!opts.record.empty() && !WavRecorderStart(opts.record, error)) {
+    fprintf(stderr, "ondravel: cannot write the recording %s: %s\n", opts.record.c_str(), error.c_str());
+    VcdClose();
+    if (opts.window) WindowStop();
+    return kExitOptions;
+  }
+  WiresAttach(opts.wires);
+  PinSignalsAttach(opts.pins, opts.stimulus);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
   WatchSignals();   // before any other thread starts, so none of them takes the signals
@@ -108,6 +124,10 @@ int main(int argc, char **argv) {
   }
   if (!opts.screenshot.empty() && !WriteScreenshot(opts.screenshot)) {
     fprintf(stderr, "ondravel: cannot write the screenshot %s\n", opts.screenshot.c_str());
+    status = kExitUnwritten;
+  }
+  if (!opts.record.empty() && !WavRecorderFinish()) {
+    fprintf(stderr, "ondravel: cannot write the recording %s in full\n", opts.record.c_str());
     status = kExitUnwritten;
   }
   StdoutFinish();

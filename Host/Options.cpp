@@ -16,10 +16,22 @@ void PrintUsage(FILE *to) {
       "  --no-card          the card socket is empty\n"
       "  --write-protect    the card's write-protect switch is on\n"
       "  --composite        composite video (304 x 216) instead of VGA (480 x 432)\n"
-      "  --window           show the screen in a window and take the keyboard there\n"
+      "  --window           show the screen and a pin panel (click an input to toggle it)\n"
+      "                     in a window, take the keyboard there and play the sound\n"
+      "                     through the PC's speakers (not with --fast)\n"
+      "  --mute             no sound from the window\n"
       "  --screenshot FILE  at switch-off, write the screen to FILE as a BMP\n"
+      "  --record FILE.wav  record the sound output, power-up to switch-off, in machine\n"
+      "                     time (16-bit mono 48 kHz; with --fast, in less time)\n"
       "  --trace FILE.vcd   write every pin's level over machine time to FILE.vcd (1 ns steps;\n"
-      "                     signals pin0 to pin20, pin0_in, and pin1_v to pin10_v in volts)\n"
+      "                     signals pin0 to pin20, pin0_in, pin1_v to pin10_v in volts,\n"
+      "                     and oc2, the sound output)\n"
+      "  --pin N=VALUE      wire VALUE to pin N (0 to 20) from power-up; repeatable. VALUE is\n"
+      "                     high, low, open, a voltage such as 1.65v (0 to 3.3), or\n"
+      "                     square:HZ[:DUTY], a square wave of 0.1 Hz to 1 MHz, DUTY percent high\n"
+      "  --stimulus FILE    change pins over machine time: lines of TIME PIN VALUE, TIME\n"
+      "                     from power-up (250ms, 1.5s, 20us) or after the line before (+250ms)\n"
+      "  --wire A-B         a jumper: what holds pin A arrives at pin B; repeatable\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
       "  --com1 WHERE       plug COM1: (pins 15-18) into WHERE:\n"
@@ -33,6 +45,13 @@ void PrintUsage(FILE *to) {
       "  --com2 WHERE       the same for COM2: (pins 19, 20)\n"
       "  --console WHERE    the console on pty, tcp:PORT, connect:HOST:PORT or a device\n"
       "                     instead of this terminal (for XMODEM from a terminal program)\n"
+      "  --i2c DEVICE@ADDR[=FILE]  put a device on the I2C bus (pins 12 SDA, 13 SCL);\n"
+      "                     repeat for more: eeprom@0x50=FILE (32 KB kept in FILE),\n"
+      "                     rtc@0x68 (a clock set from the PC's), stretch@ADDR (holds\n"
+      "                     the clock once addressed, for time-outs)\n"
+      "  --i2c-master FILE  a remote master on the bus, for slave mode: lines of\n"
+      "                     TIME write ADDR BYTE... or TIME read ADDR COUNT\n"
+      "                     (TIME 250ms, 1.5s or +20us); outcomes on stderr\n"
       "  --version          the version\n"
       "  --help             show this\n"
       "  PROGRAM.BAS        run this program at power-up, as AUTORUN.BAS would be\n"
@@ -45,9 +64,24 @@ void PrintUsage(FILE *to) {
       "typed one at a time when the machine waits for a key, and the machine switches\n"
       "off once they have all been typed.\n"
       "\n"
+      "Example: a scale played with SOUND and PAUSE, recorded to scale.wav:\n"
+      "  printf '10 FOR I = 1 TO 8: READ F: SOUND F, 250: PAUSE 300: NEXT\\n%s\\nRUN\\n' \\\n"
+      "    '20 DATA 262, 294, 330, 349, 392, 440, 494, 523' | ondravel --fast --record scale.wav\n"
+      "Example: 42 written to an EEPROM kept in ee.bin, and read back:\n"
+      "  printf 'I2CEN 100, 0: I2CSEND &H50, 0, 3, 0, 0, 42: PAUSE 5\\nX = 0: %s\\nPRINT X\\n' \\\n"
+      "    'I2CRCV &H50, 0, 1, X, 2, 0, 0' | ondravel --fast --i2c eeprom@0x50=ee.bin\n"
+      "\n"
+      "Example: a button on pin 3 that runs a program interrupt, and an LED on pin 8:\n"
+      "  ondravel --stimulus press.txt --trace button.vcd button.bas\n"
+      "with press.txt holding the presses, one change a line:\n"
+      "  5s 3 high\n"
+      "  +100ms 3 low\n"
+      "and button.bas: 10 SETPIN 3, 6, 100: SETPIN 8, 8 ... 100 L = 1 - L: PIN(8) = L: IRETURN.\n"
+      "button.vcd then shows pin3 and pin8 over machine time (GTKWave, PulseView, sigrok-cli).\n"
+      "\n"
       "Exit status: 0 switched off; 1 the last command ended in an error; 2 bad options\n"
-      "or a line that cannot be set up; 3 the time limit; 4 a file to be written at\n"
-      "switch-off could not be written.\n",
+      "or a device that cannot be set up; 3 the time limit; 4 a file to be written at\n"
+      "switch-off (the screenshot, the recording, the trace) could not be written.\n",
       to);
 }
 
@@ -77,6 +111,7 @@ bool Seconds(const std::string &text, double &out) {
 }  // namespace
 
 bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
+  bool haveStimulus = false;
   using Set = std::function<bool(const std::string &)>;
   struct Option {
     const char *name;
@@ -89,8 +124,34 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       {"--write-protect", nullptr, [&](const std::string &) { return out.board.card_write_protected = true, true; }},
       {"--composite", nullptr, [&](const std::string &) { return out.board.composite = true, true; }},
       {"--window", nullptr, [&](const std::string &) { return out.window = true, true; }},
+      {"--mute", nullptr, [&](const std::string &) { return out.mute = true, true; }},
       {"--screenshot", "a file name", [&](const std::string &v) { return out.screenshot = v, true; }},
+      {"--record", "a file name", [&](const std::string &v) { return out.record = v, true; }},
       {"--trace", "a file name", [&](const std::string &v) { return out.trace = v, true; }},
+      {"--pin", "N=VALUE",
+       [&](const std::string &v) {
+         PinSetting p;
+         std::string why;
+         if (!ParsePinSetting(v, p, why)) return error = "--pin " + v + ": " + why, false;
+         for (const PinSetting &q : out.pins)
+           if (q.pin == p.pin) return error = "--pin " + v + ": pin " + std::to_string(p.pin) + " is given twice", false;
+         out.pins.push_back(p);
+         return true;
+       }},
+      {"--stimulus", "a file name",
+       [&](const std::string &v) {
+         if (haveStimulus) return error = "only one --stimulus file can run", false;
+         haveStimulus = true;
+         return ParseStimulus(v, out.stimulus, error);
+       }},
+      {"--wire", "A-B",
+       [&](const std::string &v) {
+         Wire w;
+         std::string why;
+         if (!ParseWire(v, w.from, w.to, why)) return error = "--wire " + v + ": " + why, false;
+         out.wires.push_back(w);
+         return true;
+       }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
       {"--com1", "pty, tcp:PORT, connect:HOST:PORT, null-modem or a device path",
@@ -99,6 +160,8 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
        [&](const std::string &v) { return Line(v, true, out.com2); }},
       {"--console", "pty, tcp:PORT, connect:HOST:PORT or a device path",
        [&](const std::string &v) { return Line(v, false, out.console); }},
+      {"--i2c", "a device such as eeprom@0x50=FILE", [&](const std::string &v) { return out.i2c.push_back(v), true; }},
+      {"--i2c-master", "a script file", [&](const std::string &v) { return out.i2c_master = v, true; }},
       {"--version", nullptr, [&](const std::string &) { return out.version = true, true; }},
       {"--help", nullptr, [&](const std::string &) { return out.help = true, true; }},
       {"-h", nullptr, [&](const std::string &) { return out.help = true, true; }},
@@ -135,8 +198,9 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
         error = name + " needs " + opt->value;
         return false;
       }
+      error.clear();
       if (!opt->set(value)) {
-        error = name + " needs " + opt->value + ", not " + value;
+        if (error.empty()) error = name + " needs " + opt->value + ", not " + value;
         return false;
       }
     } else if (haveProgram) {
@@ -156,6 +220,7 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
     error = "COM2: cannot be on " + out.com2 + " and on the null-modem cable to COM1:";
     return false;
   }
+  if (!WiresCheck(out.wires, error)) return false;
   if (haveProgram) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(out.board.program, ec)) {

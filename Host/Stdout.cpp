@@ -17,6 +17,7 @@ namespace {
 constexpr size_t kBehind = 256 * 1024;   // the machine waits beyond this much unread
 constexpr size_t kSlice = 4096;          // one write, so progress shows while the reader is slow
 constexpr auto kHurriedGrace = std::chrono::milliseconds(200);
+constexpr auto kGather = std::chrono::milliseconds(1);
 
 struct Out {
   std::mutex m;
@@ -59,6 +60,8 @@ void Writer() {
       std::unique_lock<std::mutex> lock(o.m);
       o.more.wait(lock, [&] { return !o.queued.empty() || o.finishing; });
       if (o.queued.empty()) break;
+      // A moment to gather a slice: one write for many packets, never more than kGather late.
+      o.more.wait_for(lock, kGather, [&] { return o.queued.size() >= kSlice || o.finishing; });
       chunk.swap(o.queued);
     }
     o.room.notify_all();
@@ -78,9 +81,11 @@ void StdoutWrite(const uint8_t *data, size_t n) {
   // Switching off is noticed by asking: the wait is short, and only this slow path pays it.
   while (o.queued.size() >= kBehind && !o.hurry && !BoardSwitchingOff())
     o.room.wait_for(lock, std::chrono::milliseconds(20));
+  // The writer waits for a first byte, then for a slice: it is woken for those two.
+  size_t before = o.queued.size();
   o.queued.append((const char *)data, n);
   if (n) o.last = (char)data[n - 1];
-  o.more.notify_one();
+  if (before == 0 || (before < kSlice && o.queued.size() >= kSlice)) o.more.notify_one();
 }
 
 void StdoutHurry(void) {

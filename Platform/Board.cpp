@@ -59,8 +59,11 @@ std::atomic<int> screenH{0}, screenV{0};
 
 constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output drain first
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
-constexpr uint64_t kKeyWaitSlice = 4 * COUNTS_PER_MS;
+constexpr uint64_t kKeyWaitSlice = 10 * COUNTS_PER_MS;
 constexpr uint64_t kLongestSleep = 10 * COUNTS_PER_MS;   // in case nothing at all is scheduled
+// How far busy work may take the board's time ahead of the wall clock in
+// real time before the firmware waits for the wall clock to catch up.
+constexpr uint64_t kAheadOfWall = COUNTS_PER_MS;
 
 uint64_t Wall() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - origin).count();
@@ -97,6 +100,23 @@ void SleepUntil(uint64_t until) {
   tickerCv.notify_one();
 }
 
+// After busy work moved the board's time on: in real time the wall clock
+// catches up (the machine is never far ahead of it); in fast mode the time
+// already spent counts, so computing after it is not hidden under it.
+void KeepPace() {
+  if (g_board_options.clock == ClockMode::Manual) return;
+  uint64_t wall = realBase + Wall() + skipped;
+  if (g_board_now <= wall) return;
+  uint64_t ahead = g_board_now - wall;
+  if (g_board_options.clock == ClockMode::Fast) {
+    skipped += ahead;
+    return;
+  }
+  if (ahead < kAheadOfWall) return;
+  std::unique_lock<std::mutex> lock(idleMutex);
+  idleCv.wait_for(lock, std::chrono::nanoseconds(ahead * 25 / 2), [] { return switchOff.load(); });
+}
+
 bool HostHasInput() { return g_board_options.usb && g_board_options.usb->HasInput(); }
 
 void Idle(uint64_t floor) {
@@ -124,8 +144,14 @@ void Idle(uint64_t floor) {
     ClockRunUntil(Target());
   } else {
     // Fast and manual: nothing happens until the next event, so go there.
+    // Fast goes on to the event a real-time sleep would wake for, the late
+    // ticks running on the way, as they do after such a sleep.
     uint64_t now = Target();
-    if (next > now && g_board_options.clock == ClockMode::Fast) skipped += next - now;
+    if (g_board_options.clock == ClockMode::Fast) {
+      uint64_t wake = ClockNextWake();
+      if (wake != CLOCK_NEVER && wake > next) next = wake;
+      if (next > now) skipped += next - now;
+    }
     ClockRunUntil(next > now ? next : now);
   }
   CheckStop();
@@ -198,6 +224,20 @@ void BoardService(void) {
 
 void BoardIdle(void) { Idle(20 * COUNTS_PER_US); }
 
+void BoardSpend(uint32_t counts) {
+  ClockRunUntil(g_board_now + counts);
+  KeepPace();
+}
+
+void BoardSpin(void) {
+  CheckStop();
+  uint64_t next = ClockNextDue();
+  if (next == CLOCK_NEVER) return;
+  ClockRunUntil(next > g_board_now ? next : g_board_now);
+  KeepPace();
+  CheckStop();
+}
+
 namespace {
 void KeyWait(bool anyKey) {
   CheckStop();
@@ -208,7 +248,9 @@ void KeyWait(bool anyKey) {
   keyWaitTurn = true;
   UsbHostPort *port = g_board_options.usb;
   if (HostHasInput() || switchOffAt != CLOCK_NEVER) return;
-  if (Target() - keyWaitSince < kKeyWaitBeforeTyping) return;
+  // Machine time that has run, not the wall clock's: the output of the time
+  // that has not run yet has not gone out.
+  if (g_board_now - keyWaitSince < kKeyWaitBeforeTyping) return;
   for (auto fn : keyWaitHooks) fn();
   if (!port) return;
   bool before = switchOff.load();

@@ -15,5 +15,6 @@ struct BoardSwitchOffSignal {};  // the machine is switched off: BoardRun return
 
 void BoardCheckStop(void);         // throws BoardSwitchOffSignal once switched off
 void BoardInputArrived(void);      // bytes from the host reached the firmware
+uint64_t PeripheralClockCounts(void);   // one peripheral bus clock in board counts (OSCCON's divider)
 // The card socket's detect switch (RD4): the card folder says whether it holds a card.
 void BoardCardDetect(bool cardIn);

@@ -41,6 +41,10 @@ void ClockReset(void) {
 void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due, const Peripheral *deferrable) {
   int i = Find(fn, ctx);
   bool moved = i >= 0;
+  if (moved && events[i].due == due) {   // a tick rewriting its own period: nothing moves
+    events[i].deferrable = deferrable;
+    return;
+  }
   if (!moved) {
     if (count == kMaxEvents) {
       fprintf(stderr, "ondravel: event queue full\n");

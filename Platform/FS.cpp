@@ -25,6 +25,9 @@
 #include "FSNames.h"
 #include "Ports.h"
 
+constexpr int kReadAhead = 4096;
+static_assert(kReadAhead >= FS_SECTOR_SIZE, "a writer's sector fits the buffer");
+
 struct FSFILE {
   bool used;
   bool canread, canwrite, written;
@@ -37,7 +40,10 @@ struct FSFILE {
   long long bufpos;            // file offset of buf[0]
   int buflen;                  // valid bytes in buf
   bool dirty;
-  unsigned char buf[FS_SECTOR_SIZE];
+  // A writer goes to the host a sector at a time, as the card takes it; a
+  // reader (never a writer too) reads ahead a page: the host's reads are
+  // calls, and what comes back is the same.
+  unsigned char buf[kReadAhead];
 };
 
 namespace {
@@ -563,7 +569,7 @@ size_t FSfread(void *ptr, size_t size, size_t n, FSFILE *f) {
     if (f->pos < f->bufpos || f->pos >= f->bufpos + f->buflen) {
       if (!Flush(f)) break;
       f->bufpos = f->pos;
-      ssize_t r = pread(f->fd, f->buf, FS_SECTOR_SIZE, f->pos);
+      ssize_t r = pread(f->fd, f->buf, kReadAhead, f->pos);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) {
         Fail(r < 0 ? ErrnoCode(errno, false) : CE_BAD_SECTOR_READ);
@@ -572,8 +578,13 @@ size_t FSfread(void *ptr, size_t size, size_t n, FSFILE *f) {
       }
       f->buflen = (int)r;
     }
-    out[got++] = f->buf[f->pos - f->bufpos];
-    f->pos++;
+    // What the sector holds, as far as the file and the request go, at once.
+    long long k = f->bufpos + f->buflen - f->pos;
+    if (k > f->size - f->pos) k = f->size - f->pos;
+    if (k > (long long)(want - got)) k = (long long)(want - got);
+    memcpy(out + got, f->buf + (f->pos - f->bufpos), (size_t)k);
+    got += (size_t)k;
+    f->pos += k;
   }
   return size ? got / size : 0;
 }
@@ -598,11 +609,17 @@ size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
       f->buflen = 0;
       at = 0;
     }
-    f->buf[at] = in[put++];
-    if (at == f->buflen) f->buflen++;
+    // As much as this sector takes at once; into a full one (written back
+    // after every byte) a byte at a time.
+    long long k = f->buflen == FS_SECTOR_SIZE ? 1 : FS_SECTOR_SIZE - at;
+    if (k > (long long)(want - put)) k = (long long)(want - put);
+    if (k > 0xFFFFFFFFLL - f->pos) k = 0xFFFFFFFFLL - f->pos;
+    memcpy(f->buf + at, in + put, (size_t)k);
+    put += (size_t)k;
+    if (at + k > f->buflen) f->buflen = (int)(at + k);
     f->dirty = true;
     f->written = true;
-    f->pos++;
+    f->pos += k;
     if (f->pos > f->size) f->size = f->pos;
     if (f->buflen == FS_SECTOR_SIZE && !Flush(f)) {
       put--;   // the byte that filled the sector did not reach the card

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include "BoardInternal.h"
+#include "CoreTimer.h"
 #include "Hal.h"
 #include "RegisterBus.h"
 
@@ -34,26 +35,24 @@ struct Vector {
 const Vector kVectors[] = {OV_VECTOR_LIST(OV_VECTOR_ROW)};
 #undef OV_VECTOR_ROW
 constexpr int kVectorCount = sizeof kVectors / sizeof kVectors[0];
+static_assert(kVectorCount < 128, "vectorOf holds a vector index in a signed char");
 
 const uint32_t kIFS[3] = {IFS0.addr, IFS1.addr, IFS2.addr};
 const uint32_t kIEC[3] = {IEC0.addr, IEC1.addr, IEC2.addr};
 const uint32_t kIPC[13] = {IPC0.addr, IPC1.addr, IPC2.addr, IPC3.addr, IPC4.addr, IPC5.addr, IPC6.addr,
                            IPC7.addr, IPC8.addr, IPC9.addr, IPC10.addr, IPC11.addr, IPC12.addr};
 
-uint32_t cp0[32];
-uint32_t countOffset;   // Count follows the board's time: one count per two 12.5 ns clocks
+uint32_t cp0[32];   // but Count and Compare, which are the core timer's
 bool warned[kVectorCount];
 
 // The controller's registers, held directly: dispatch runs on every event.
 uint32_t *ifs[3], *iec[3], *ipc[16];
+// The vector each request bit belongs to (-1: none on this chip), so a
+// dispatch looks only at what is pending.
+signed char vectorOf[96];
 
 int Priority(int vector) { return (int)((*ipc[vector / 4] >> IPC_PRIORITY_POS(vector)) & 7u); }
 int SubPriority(int vector) { return (int)((*ipc[vector / 4] >> IPC_SUBPRIORITY_POS(vector)) & 3u); }
-
-bool Requesting(int i) {
-  const Mask &m = kVectors[i].requests;
-  return (*ifs[0] & *iec[0] & m.bits[0]) | (*ifs[1] & *iec[1] & m.bits[1]) | (*ifs[2] & *iec[2] & m.bits[2]);
-}
 
 // A flag or an enable written by the firmware may make something pending.
 void FlagsWritten(uint32_t, uint32_t, uint32_t) {
@@ -66,7 +65,6 @@ const Peripheral kInterruptController{"interrupt controller", InterruptsReset, n
 
 void InterruptsReset() {
   for (uint32_t &r : cp0) r = 0;
-  countOffset = 0;
   cp0[CP0_CONFIG] = 2;   // kseg0 uncached at reset
   for (int i = 0; i < 3; i++) {
     SfrAttach(kInterruptController, kIFS[i], nullptr, FlagsWritten);
@@ -76,6 +74,11 @@ void InterruptsReset() {
   }
   // Vectors 52 to 63 are not on this chip: their priorities read as IPC12's.
   for (int i = 0; i < 16; i++) ipc[i] = SfrCell(kIPC[i < 13 ? i : 12]);
+  for (int irq = 0; irq < 96; irq++) {
+    vectorOf[irq] = -1;
+    for (int i = 0; i < kVectorCount; i++)
+      if ((kVectors[i].requests.bits[irq / 32] >> (irq % 32)) & 1u) vectorOf[irq] = (signed char)i;
+  }
 }
 
 }  // namespace
@@ -94,12 +97,16 @@ void InterruptDispatch(void) {
   if (!(cp0[CP0_STATUS] & STATUS_IE) || !InterruptPending()) return;
   bool served[kVectorCount] = {};
   for (;;) {
+    // The highest priority, then sub-priority, then the lowest vector.
     int best = -1, bestPri = 0, bestSub = -1;
-    for (int i = 0; i < kVectorCount; i++) {
-      if (served[i] || !Requesting(i)) continue;
-      int p = Priority(kVectors[i].vector), s = SubPriority(kVectors[i].vector);
-      if (p > bestPri || (p == bestPri && p > 0 && s > bestSub)) best = i, bestPri = p, bestSub = s;
-    }
+    for (int k = 0; k < 3; k++)
+      for (uint32_t m = *ifs[k] & *iec[k]; m; m &= m - 1) {
+        int i = vectorOf[k * 32 + __builtin_ctz(m)];
+        if (i < 0 || served[i]) continue;
+        int p = Priority(kVectors[i].vector), s = SubPriority(kVectors[i].vector);
+        if (p > bestPri || (p == bestPri && p > 0 && (s > bestSub || (s == bestSub && i < best))))
+          best = i, bestPri = p, bestSub = s;
+      }
     if (best < 0) return;
     served[best] = true;
     const Vector &v = kVectors[best];
@@ -123,11 +130,13 @@ void EnableInterrupts(void) {
 }
 
 uint32_t CP0Read(int reg) {
-  if (reg == CP0_COUNT) return (uint32_t)(g_board_now / 2) + countOffset;
+  if (reg == CP0_COUNT) return CoreTimerCount();
+  if (reg == CP0_COMPARE) return CoreTimerCompare();
   return cp0[reg & 31];
 }
 
 void CP0Write(int reg, uint32_t value) {
-  if (reg == CP0_COUNT) countOffset = value - (uint32_t)(g_board_now / 2);
+  if (reg == CP0_COUNT) return CoreTimerSetCount(value);
+  if (reg == CP0_COMPARE) return CoreTimerSetCompare(value);
   cp0[reg & 31] = value;
 }

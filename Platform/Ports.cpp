@@ -56,6 +56,7 @@ uint32_t cnEnabled[PORT_COUNT];   // CNEN, by port
 // As last seen
 uint32_t last[PORT_COUNT], lastHeld[PORT_COUNT];
 double lastVolts[PORT_COUNT][16];
+uint32_t lastBetween[PORT_COUNT];   // lastVolts is neither 0 nor the supply
 
 template <typename Fn>
 struct Watchers {
@@ -88,7 +89,12 @@ Watchers<PinWatchFn> levelWatchers;
 Watchers<PinHeldFn> heldWatchers;
 Watchers<PinVoltsFn> voltsWatchers;
 
-bool settling, again;
+// The port registers' stored values, held directly: every edge reads them.
+uint32_t *trisCell[PORT_COUNT], *latCell[PORT_COUNT], *odcCell[PORT_COUNT];
+
+bool settling;
+constexpr unsigned kAllPorts = (1u << PORT_COUNT) - 1;
+unsigned dirty = kAllPorts;   // ports whose lines may have changed since they were last seen
 
 void PullUpsWritten() {
   uint32_t cnpue = SfrStored(kCNPUE), cnen = SfrStored(kCNEN);
@@ -104,9 +110,18 @@ struct PortOutput {
   uint32_t low, high, weakHigh;
 };
 
+void BindCells() {
+  for (int p = 0; p < PORT_COUNT; p++) {
+    trisCell[p] = SfrCell(kRegs[p].tris);
+    latCell[p] = SfrCell(kRegs[p].lat);
+    odcCell[p] = SfrCell(kRegs[p].odc);
+  }
+}
+
 PortOutput Output(int p) {
-  uint32_t lat = SfrStored(kRegs[p].lat), odc = SfrStored(kRegs[p].odc);
-  uint32_t out = ~SfrStored(kRegs[p].tris) & ~taken[p];
+  if (!trisCell[0]) BindCells();   // a line asked about before the first power-up
+  uint32_t lat = *latCell[p], odc = *odcCell[p];
+  uint32_t out = ~*trisCell[p] & ~taken[p];
   return {out & ~lat, out & lat & ~odc, pullUp[p] | takenFloat[p]};
 }
 
@@ -148,7 +163,8 @@ void TellOthers(int p, uint32_t levelChanged, uint32_t now) {
     }
   }
   if (voltsWatchers.count) {
-    uint32_t maybe = levelChanged | drivenVoltage[p];
+    // Without a voltage on it a line is at 0 or the supply, as its level says.
+    uint32_t maybe = levelChanged | drivenVoltage[p] | lastBetween[p];
     if (!maybe) return;
     PortOutput o = Output(p);
     for (int bit = 0; maybe; bit++, maybe >>= 1) {
@@ -156,27 +172,29 @@ void TellOthers(int p, uint32_t levelChanged, uint32_t now) {
       double v = Voltage(p, bit, o);
       if (v == lastVolts[p][bit]) continue;
       lastVolts[p][bit] = v;
+      uint32_t m = 1u << bit;
+      lastBetween[p] = v != 0 && v != PIN_VDD ? lastBetween[p] | m : lastBetween[p] & ~m;
       for (int i = 0; i < voltsWatchers.count; i++) voltsWatchers.list[i].fn(voltsWatchers.list[i].ctx, p, bit, v);
     }
   }
 }
 
-// Re-reads every level; tells change notice, INT0..INT4 and the watchers
-// what changed. A watcher that drives a pin in turn is heard after it.
-void Settle() {
-  if (settling) {
-    again = true;
-    return;
-  }
+// Re-reads the levels of the ports marked; tells change notice, INT0..INT4
+// and the watchers what changed. A watcher that drives a pin in turn is
+// heard after it.
+void Settle(unsigned ports) {
+  dirty |= ports;
+  if (settling) return;
   struct Guard {
     Guard() { settling = true; }
     ~Guard() { settling = false; }
   } guard;
   bool others = heldWatchers.count || voltsWatchers.count;
-  do {
-    again = false;
+  while (dirty) {
     bool cn = false;
     for (int p = 0; p < PORT_COUNT; p++) {
+      if (!(dirty >> p & 1)) continue;
+      dirty &= ~(1u << p);
       uint32_t now = Levels(p), changed = now ^ last[p];
       if (!changed) {
         if (others) TellOthers(p, 0, now);
@@ -196,12 +214,13 @@ void Settle() {
       if (others) TellOthers(p, changed, now);
     }
     if (cn && (SfrStored(kCNCON) & CNCON_ON)) IrqRaise(IRQ_CN);
-  } while (again);
+  }
 }
 
+// The port a register of the port group belongs to.
 int PortOf(uint32_t addr) {
   for (int p = 0; p < PORT_COUNT; p++)
-    if (addr == kRegs[p].port) return p;
+    if (addr == kRegs[p].port || addr == kRegs[p].tris || addr == kRegs[p].lat || addr == kRegs[p].odc) return p;
   return 0;
 }
 
@@ -214,15 +233,16 @@ uint32_t PortRead(uint32_t addr, uint32_t) {
 
 // Writing PORTx writes the latch, as on the chip.
 void PortWritten(uint32_t addr, uint32_t value, uint32_t) {
-  SfrStore(kRegs[PortOf(addr)].lat, value);
-  Settle();
+  int p = PortOf(addr);
+  SfrStore(kRegs[p].lat, value);
+  Settle(1u << p);
 }
 
-void Changed(uint32_t, uint32_t, uint32_t) { Settle(); }
+void Changed(uint32_t addr, uint32_t, uint32_t) { Settle(1u << PortOf(addr)); }
 
 void ChangeNoticeWritten(uint32_t, uint32_t, uint32_t) {
   PullUpsWritten();
-  Settle();
+  Settle(kAllPorts);
 }
 
 // Folds the pin's drivers into the port's masks.
@@ -247,6 +267,7 @@ void Resolve(int p, int bit) {
   taken[p] = module ? taken[p] | m : taken[p] & ~m;
   takenFloat[p] = module && moduleFloats ? takenFloat[p] | m : takenFloat[p] & ~m;
   drivenVolts[p][bit] = any ? low : 0.0;
+  dirty |= 1u << p;   // the next Settle looks again, whoever calls it
 }
 
 void Attach(PinDriver &d) {
@@ -282,6 +303,7 @@ void Unlink(PinDriver &d) {
 // At a reset every module of the chip lets go of its pins, and the port
 // registers are back at their reset values: the watchers hear what changed.
 void PortsReset() {
+  BindCells();
   for (int p = 0; p < PORT_COUNT; p++) {
     SfrAttach(kPorts, kRegs[p].tris, nullptr, Changed);
     SfrAttach(kPorts, kRegs[p].port, PortRead, PortWritten);
@@ -312,7 +334,7 @@ void PinDrive(PinDriver &d, int level) {
   Attach(d);
   d.state = level < 0 ? PIN_FLOAT : level ? 1 : 0;
   Resolve(d.port, d.bit);
-  Settle();
+  Settle(1u << d.port);
 }
 
 void PinDriveVolts(PinDriver &d, double volts) {
@@ -320,12 +342,12 @@ void PinDriveVolts(PinDriver &d, double volts) {
   d.state = 2;
   d.volts = volts < 0 ? 0 : volts > PIN_VDD ? PIN_VDD : volts;
   Resolve(d.port, d.bit);
-  Settle();
+  Settle(1u << d.port);
 }
 
 void PinDetach(PinDriver &d) {
   Unlink(d);
-  Settle();
+  Settle(1u << d.port);
 }
 
 int PinLevel(int port, int bit) { return (int)(Levels(port) >> bit & 1); }
@@ -346,8 +368,13 @@ void PinWatchHeld(PinHeldFn fn, void *ctx) {
 void PinUnwatchHeld(PinHeldFn fn, void *ctx) { heldWatchers.Remove(fn, ctx); }
 
 void PinWatchVolts(PinVoltsFn fn, void *ctx) {
-  for (int p = 0; p < PORT_COUNT; p++)
-    for (int bit = 0; bit < 16; bit++) lastVolts[p][bit] = PinVoltage(p, bit);
+  for (int p = 0; p < PORT_COUNT; p++) {
+    lastBetween[p] = 0;
+    for (int bit = 0; bit < 16; bit++) {
+      double v = lastVolts[p][bit] = PinVoltage(p, bit);
+      if (v != 0 && v != PIN_VDD) lastBetween[p] |= 1u << bit;
+    }
+  }
   voltsWatchers.Add(fn, ctx);
 }
 void PinUnwatchVolts(PinVoltsFn fn, void *ctx) { voltsWatchers.Remove(fn, ctx); }

@@ -48,6 +48,10 @@ void SystemReset() {
 
 }  // namespace
 
+uint64_t PeripheralClockCounts(void) {
+  return 1ull << ((SfrStored(OSCCON.addr) & OSCCON_PBDIV_MASK) >> OSCCON_PBDIV_POS);
+}
+
 void SoftReset(void) {
   SYSKEY = 0;
   SYSKEY = SYSKEY_UNLOCK1;

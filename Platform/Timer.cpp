@@ -2,6 +2,7 @@
 // event at its next match; TMRx is computed from the board time when read.
 #include "Timer.h"
 #include <cstdio>
+#include <cstdlib>
 #include "BoardInternal.h"
 #include "Clock.h"
 #include "Interrupts.h"
@@ -20,16 +21,19 @@ struct TimerModel {
   bool running;
   uint64_t start;        // board time when TMR was 0
   uint64_t rate;
+  uint64_t end;          // board time of the next match
   const Peripheral *serves;   // the model whose idle policy the matches follow
+  void (*watchers[2])(void);  // told of changes of course
+  uint32_t *conCell, *prCell; // the registers' stored values, held directly: a match runs every tick
 };
 
 TimerModel timers[6] = {
     {},
-    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, nullptr},
-    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, nullptr},
-    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, nullptr},
-    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, nullptr},
-    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, nullptr},
+    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
 };
 
 TimerModel *ByAddr(uint32_t addr) {
@@ -38,10 +42,8 @@ TimerModel *ByAddr(uint32_t addr) {
   return nullptr;
 }
 
-uint64_t PbDiv() { return 1ull << ((SfrStored(OSCCON.addr) & OSCCON_PBDIV_MASK) >> OSCCON_PBDIV_POS); }
-
 uint64_t Prescale(const TimerModel &t) {
-  uint32_t ps = (SfrStored(t.con) >> TCON_TCKPS_POS);
+  uint32_t ps = (*t.conCell >> TCON_TCKPS_POS);
   if (t.n == 1) {
     static const uint64_t a[4] = {1, 8, 64, 256};
     return a[ps & 3];
@@ -62,9 +64,15 @@ void Match(void *ctx);
 // whenever TMR equals PR, so a PR still ahead of the count ends this period
 // and one already passed waits for the count to wrap.
 void ScheduleMatch(TimerModel &t, uint64_t from) {
-  uint64_t pr = SfrStored(t.pr) & 0xFFFF;
+  uint64_t pr = *t.prCell & 0xFFFF;
   uint64_t ticks = from <= pr ? pr + 1 : 0x10000ull + pr + 1;
-  ClockSchedule(Match, &t, t.start + ticks * t.rate, t.serves);
+  t.end = t.start + ticks * t.rate;
+  ClockSchedule(Match, &t, t.end, t.serves);
+}
+
+void Tell(const TimerModel &t) {
+  for (auto fn : t.watchers)
+    if (fn) fn();
 }
 
 void Match(void *ctx) {
@@ -72,13 +80,13 @@ void Match(void *ctx) {
   // The count matched PR at this instant: restart from 0 with the current
   // prescaler and PR, which is how a PR written during a period takes effect.
   t.start = g_board_now;
-  t.rate = Prescale(t) * PbDiv();
+  t.rate = Prescale(t) * PeripheralClockCounts();
   IrqRaise(t.irq);
   ScheduleMatch(t, 0);
 }
 
 void Start(TimerModel &t, uint32_t from) {
-  t.rate = Prescale(t) * PbDiv();
+  t.rate = Prescale(t) * PeripheralClockCounts();
   t.start = g_board_now - (uint64_t)from * t.rate;
   t.running = true;
   ScheduleMatch(t, from);
@@ -97,12 +105,14 @@ void ConWritten(uint32_t addr, uint32_t value, uint32_t old) {
   bool on = value & TCON_ON, was = old & TCON_ON;
   if (was) Stop(t);
   if (on) Start(t, SfrStored(t.tmr));
+  if (on || was) Tell(t);
 }
 
 void TmrWritten(uint32_t addr, uint32_t value, uint32_t) {
   TimerModel &t = *ByAddr(addr);
   SfrStore(t.tmr, value & 0xFFFF);
   if (t.running) Start(t, value & 0xFFFF);
+  Tell(t);
 }
 
 uint32_t TmrRead(uint32_t addr, uint32_t) { return Count(*ByAddr(addr)); }
@@ -110,16 +120,20 @@ uint32_t TmrRead(uint32_t addr, uint32_t) { return Count(*ByAddr(addr)); }
 // PR is compared continuously, so a new value takes effect in this period.
 void PrWritten(uint32_t addr, uint32_t value, uint32_t) {
   TimerModel &t = *ByAddr(addr);
-  SfrStore(addr, value & 0xFFFF);
-  if (!t.running) return;
-  uint64_t raw = (g_board_now - t.start) / t.rate;
-  if (raw > 0xFFFF) return Start(t, (uint32_t)(raw & 0xFFFF));
-  ScheduleMatch(t, raw);
+  *t.prCell = value & 0xFFFF;
+  if (t.running) {
+    uint64_t raw = (g_board_now - t.start) / t.rate;
+    if (raw > 0xFFFF) Start(t, (uint32_t)(raw & 0xFFFF));
+    else ScheduleMatch(t, raw);
+  }
+  Tell(t);
 }
 
 void TimersReset() {
   for (int i = 1; i <= 5; i++) {
     TimerModel &t = timers[i];
+    t.conCell = SfrCell(t.con);
+    t.prCell = SfrCell(t.pr);
     t.running = false;
     t.rate = 1;
     ClockCancel(Match, &t);
@@ -132,3 +146,29 @@ void TimersReset() {
 }  // namespace
 
 void TimerServes(int n, const Peripheral *model) { timers[n].serves = model; }
+
+TimerCourse TimerCourseOf(int n) {
+  const TimerModel &t = timers[n];
+  TimerCourse c{};
+  c.running = t.running;
+  c.count = Count(t);
+  c.pr = SfrStored(t.pr) & 0xFFFF;
+  c.start = t.start;
+  c.rate = t.rate;
+  c.end = t.running ? t.end : CLOCK_NEVER;
+  c.nextRate = Prescale(t) * PeripheralClockCounts();
+  return c;
+}
+
+void TimerWatchCourse(int n, void (*fn)(void)) {
+  TimerModel &t = timers[n];
+  for (auto &w : t.watchers)
+    if (w == fn) return;
+  for (auto &w : t.watchers)
+    if (!w) {
+      w = fn;
+      return;
+    }
+  fprintf(stderr, "ondravel: too many watchers of timer %d\n", n);
+  abort();
+}

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 #include "Board.h"
+#include "Clock.h"
 #include "Connector.h"
 #include "Ports.h"
 
@@ -107,8 +108,10 @@ void AddPins() {
   }
 }
 
-// The header at the first power-up, with the lines as the reset left them.
-void PowerUp() {
+// The header at the first power-up, once everything attached to the board
+// has set its lines (the event runs before anything later): so the
+// initial values are what they hold at power-up.
+void Header(void *) {
   if (!out || headerWritten) return;
   for (int p = 0; p < PORT_COUNT; p++)
     for (int bit = 0; bit < 16; bit++) {
@@ -126,6 +129,10 @@ void PowerUp() {
   for (const Signal &s : signals) WriteValue(s);
   fputs("$end\n", out);
   headerWritten = true;
+}
+
+void PowerUp() {
+  if (out && !headerWritten) ClockSchedule(Header, nullptr, BoardNow());
 }
 
 void SwitchOff() { VcdClose(); }

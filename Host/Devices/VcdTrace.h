@@ -16,8 +16,10 @@
 #pragma once
 #include <string>
 
-// Before BoardRun; false with a one-line reason when the file cannot be made.
-// The header is written at power-up, time 0 being the first power-up.
+// Before BoardRun and before the devices are attached (the trace ends at
+// switch-off before they let go of their lines); false with a one-line
+// reason when the file cannot be made. The header is written at power-up
+// with what the lines hold then, time 0 being the first power-up.
 bool VcdOpen(const std::string &path, std::string &error);
 // Ends the trace (switch-off does it by itself); true when the whole trace
 // reached the file, or there was none.

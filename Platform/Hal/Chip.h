@@ -177,8 +177,12 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define TCON_ON        (1u << 15)
 #define TCON_TCKPS_POS 4
 #define TCON_T32       (1u << 3)
-// OCxCON
+// OCxCON: on, the timer (clear: Timer 2, set: Timer 3), the mode
 #define OCCON_ON       (1u << 15)
+#define OCCON_OCTSEL   (1u << 3)
+#define OCCON_OCM_MASK 7u
+#define OCM_PWM        6u          // PWM, fault input off
+#define OCM_PWM_FAULT  7u          // PWM, fault input on
 // SPIxCON: framed mode, frame sync input, sync active high, on, 32-bit words, master
 #define SPICON_FRMEN   (1u << 31)
 #define SPICON_FRMSYNC (1u << 30)
@@ -186,9 +190,54 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 #define SPICON_ON      (1u << 15)
 #define SPICON_MODE32  (1u << 11)
 #define SPICON_MSTEN   (1u << 5)
-// I2CxCON: start condition enable; I2CxSTAT: a start was seen last
-#define I2CCON_SEN     (1u << 0)
-#define I2CSTAT_S      (1u << 3)
+// I2CxCON
+#define I2CCON_SEN     (1u << 0)    // start condition
+#define I2CCON_RSEN    (1u << 1)    // repeated start
+#define I2CCON_PEN     (1u << 2)    // stop condition
+#define I2CCON_RCEN    (1u << 3)    // receive a byte (master)
+#define I2CCON_ACKEN   (1u << 4)    // send the acknowledge bit ACKDT
+#define I2CCON_ACKDT   (1u << 5)    // 1: not acknowledge
+#define I2CCON_STREN   (1u << 6)    // slave: stretch the clock after each byte received
+#define I2CCON_GCEN    (1u << 7)    // slave: answer the general call address
+#define I2CCON_DISSLW  (1u << 9)    // slew rate control off
+#define I2CCON_A10M    (1u << 10)   // slave: 10-bit address
+#define I2CCON_STRICT  (1u << 11)   // slave: reserved addresses are never answered
+#define I2CCON_SCLREL  (1u << 12)   // slave: 1 releases SCL, 0 holds it low
+#define I2CCON_ON      (1u << 15)
+#define I2CCON_MASTER_EVENTS (I2CCON_SEN | I2CCON_RSEN | I2CCON_PEN | I2CCON_RCEN | I2CCON_ACKEN)
+// I2CxSTAT
+#define I2CSTAT_TBF     (1u << 0)   // I2CxTRN is full
+#define I2CSTAT_RBF     (1u << 1)   // I2CxRCV holds a byte not read yet
+#define I2CSTAT_R_W     (1u << 2)   // slave: the remote master reads
+#define I2CSTAT_S       (1u << 3)   // a start was seen last
+#define I2CSTAT_P       (1u << 4)   // a stop was seen last
+#define I2CSTAT_D_A     (1u << 5)   // slave: the last byte was data, not an address
+#define I2CSTAT_I2COV   (1u << 6)   // a byte arrived while RBF was set
+#define I2CSTAT_IWCOL   (1u << 7)   // I2CxTRN written while the bus was busy
+#define I2CSTAT_ADD10   (1u << 8)   // slave: a 10-bit address matched
+#define I2CSTAT_GCSTAT  (1u << 9)   // slave: the general call address was received
+#define I2CSTAT_BCL     (1u << 10)  // master: bus collision
+#define I2CSTAT_TRSTAT  (1u << 14)  // master: a transmission is in progress
+#define I2CSTAT_ACKSTAT (1u << 15)  // 1: the last byte sent was not acknowledged
+// AD1CON1: on, result format, conversion trigger (7: at the end of
+// sampling), auto-sample, sample, conversion done
+#define AD1CON1_ADON      (1u << 15)
+#define AD1CON1_FORM_POS  8
+#define AD1CON1_FORM_MASK (7u << AD1CON1_FORM_POS)
+#define AD1CON1_SSRC_POS  5
+#define AD1CON1_SSRC_MASK (7u << AD1CON1_SSRC_POS)
+#define AD1CON1_SSRC_AUTO (7u << AD1CON1_SSRC_POS)
+#define AD1CON1_ASAM      (1u << 2)
+#define AD1CON1_SAMP      (1u << 1)
+#define AD1CON1_DONE      (1u << 0)
+// AD1CON3: the internal RC clock, sample time in TAD, TAD in peripheral clocks
+#define AD1CON3_ADRC      (1u << 15)
+#define AD1CON3_SAMC_POS  8
+#define AD1CON3_SAMC_MASK (0x1Fu << AD1CON3_SAMC_POS)
+#define AD1CON3_ADCS_MASK 0xFFu
+// AD1CHS: the positive input of sample A, AN0..AN15
+#define AD1CHS_CH0SA_POS  16
+#define AD1CHS_CH0SA_MASK (0xFu << AD1CHS_CH0SA_POS)
 // RCON
 #define RCON_POR       (1u << 0)
 #define RCON_BOR       (1u << 1)
@@ -268,6 +317,7 @@ OV_SFR_LIST(OV_SFR_HANDLE)
 
 // ---- CP0 (coprocessor 0) ----------------------------------------------------------------
 #define CP0_COUNT  9      // the core timer: counts at half the system clock
+#define CP0_COMPARE 11    // ... and sets the core timer flag (IRQ_CT) when Count reaches it
 #define CP0_STATUS 12
 #define CP0_CAUSE  13
 #define CP0_EPC    14

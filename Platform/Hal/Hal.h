@@ -18,6 +18,14 @@ void BoardKeyWait(void);        // the firmware waits for a key and found nothin
                                 // to the host, which may type; then give the board its turn)
 void BoardAnyKeyWait(void);     // the same where any key will do (a page pause): a host typing
                                 // a script may press one itself
+// What takes the processor time the model does not spend: the firmware
+// says how long (a pin call, a delay loop), and the board's time moves on
+// by exactly that much, every event due meanwhile run in order.
+void BoardSpend(uint32_t counts);
+// A busy wait's turn (the processor does nothing but wait for a flag that a
+// peripheral sets): the board's time goes straight to the next event, so
+// the wait ends at its exact time in every clock mode. Foreground only.
+void BoardSpin(void);
 // The firmware's word on the line typed at the prompt: false as a command
 // starts to run, true when an error is reported ("Error ..."). The last word
 // before switch-off is how the session ended (the PC program's exit status).

@@ -25,6 +25,9 @@
 extern int ExtCurrentConfig[NBRPINS + 1];
 extern volatile int INT1Count, INT2Count, INT3Count, INT4Count;
 extern volatile int INT1Value, INT2Value, INT3Value, INT4Value;
+// The same registers by channel (0 to 3: pins 11 to 14).
+extern volatile int *const ExtChannelCount[4];
+extern volatile int *const ExtChannelValue[4];
 
 void initExtIO(void);
 int ExtCfg(int pin, int cfg);    // 1 if applied, 0 if the pin or the code is not allowed; never an error

@@ -189,9 +189,29 @@ char OVfputc(char c, int fnbr) {
   return c;
 }
 
+// A card file whose number is open, for the block forms below; null for the
+// console and the serial ports, which go a byte at a time.
+static FSFILE *CardFile(int fnbr) {
+  CheckFileNbr(fnbr, 0);
+  if (fnbr == 0 || ComPort(OVFilePtr[fnbr - 1])) return nullptr;
+  return OpenFile(fnbr);
+}
+
+// To a card file in one write; if that stops short, the byte that failed is
+// reported and the rest are tried one by one, as OVfputc would.
 void OVfputs(const char *p, int fnbr) {
   int n = (unsigned char)*p++;
-  while (n--) OVfputc(*p++, fnbr);
+  if (n == 0) return;
+  FSFILE *h = CardFile(fnbr);
+  if (!h) {
+    while (n--) OVfputc(*p++, fnbr);
+    return;
+  }
+  SDActivityLED = 40;
+  int put = (int)FSfwrite(p, 1, n, h);
+  if (put == n) return;
+  if (ErrorCheck() == 0) ErrorThrow(9);
+  for (int i = put + 1; i < n; i++) OVfputc(p[i], fnbr);
 }
 
 unsigned char OVfgetc(int fnbr) {
@@ -228,6 +248,36 @@ void OVgetline(int filenbr, char *p) {
     if (n >= STRINGSIZE - 1) error("Line is too long");
     p[n++] = c;
   };
+  // From a card file a block at a time: each byte read is taken as OVfgetc
+  // would have given it, while no byte can make the line too long (a tab
+  // stores up to 8); what is left over goes back. A short read or a long line
+  // goes on byte by byte from where the block stopped.
+  if (FSFILE *h = console ? nullptr : CardFile(filenbr)) {
+    char block[256];
+    int got;
+    do {
+      got = (int)FSfread(block, 1, sizeof block, h);
+      int i = 0;
+      while (i < got && n < STRINGSIZE - 1 - 8) {
+        char c = block[i++];
+        if (c == '\n') break;
+        if (c == '\t') {
+          do store(' '); while (n % 8);
+        } else if (c == '\b') {
+          if (n > 0) n--;
+        } else if (c != '\r') {
+          store(c);
+        }
+      }
+      if (i < got) FSfseek(h, (long)i - got, SEEK_CUR);
+      ErrorCheck();
+      if (i > 0 && block[i - 1] == '\n') {
+        p[n] = 0;
+        return;
+      }
+      if (i < got) break;
+    } while (got == (int)sizeof block);
+  }
   for (;;) {
     if (!console && OVfeof(filenbr)) break;
     char c = (char)OVfgetc(filenbr);

@@ -10,7 +10,6 @@
 #include "Hal.h"
 
 s_inttbl inttbl[NBRPINS + 1];
-volatile int SoundPlay;            // what is left of the tone SOUND plays, counted down by the tick
 static int InterruptReturnLine;   // the line that was running when the routine was entered
 
 // The text after the "=" operator of an assignment-form statement.
@@ -121,15 +120,15 @@ static int Divert(char *line) {
 __attribute__((noinline)) static int PollSources(void) {
   unsigned int st = I2C_Status;
   if ((st & I2C_ST_MASTER_INT) && (st & I2C_ST_DONE) && I2C_IntLine) {
-    __atomic_fetch_and(&I2C_Status, ~(unsigned int)I2C_ST_DONE, __ATOMIC_SEQ_CST);
+    I2CStatusClear(I2C_ST_DONE);
     return Divert(I2C_IntLine);
   }
   if ((st & I2C_ST_SLAVE_RCV_INT) && I2C_Slave_Receive_IntLine) {
-    __atomic_fetch_and(&I2C_Status, ~(unsigned int)I2C_ST_SLAVE_RCV_INT, __ATOMIC_SEQ_CST);
+    I2CStatusClear(I2C_ST_SLAVE_RCV_INT);
     return Divert(I2C_Slave_Receive_IntLine);
   }
   if ((st & I2C_ST_SLAVE_SEND_INT) && I2C_Slave_Send_IntLine) {
-    __atomic_fetch_and(&I2C_Status, ~(unsigned int)I2C_ST_SLAVE_SEND_INT, __ATOMIC_SEQ_CST);
+    I2CStatusClear(I2C_ST_SLAVE_SEND_INT);
     return Divert(I2C_Slave_Send_IntLine);
   }
   if (com1_interrupt && SerialRxStatus(1) >= com1_ilevel) return Divert(com1_interrupt);

@@ -1,9 +1,10 @@
 // The program interrupts and the sound: the table of interrupt sources that
 // SETPIN and SETTICK arm, the poll that the statement loop runs between
 // statements to divert a running program to a routine, and the sound's
-// remaining time, which the tick counts down.
+// remaining time, which the tick counts down, with the one way to stop it.
 #pragma once
 #include <cstdint>
+#include "Chip.h"
 #include "External.h"
 #include "I2C.h"
 #include "Serial/serial.h"
@@ -32,3 +33,15 @@ inline bool InterruptArmed(void) {
 int check_interrupt(void);
 
 extern volatile int SoundPlay;   // ms of sound left, 0 = silent
+
+// Silence: Timer 2 and Output Compare 2 off, their interrupts masked. Used by
+// SOUND, by the tick when the time is up (inline: the tick calls nothing)
+// and by ClearExternalIO.
+inline void SoundStop(void) {
+  IEC0CLR = 1u << IRQ_T2;
+  T2CON = 0;
+  IEC0CLR = 1u << IRQ_OC2;
+  IFS0CLR = 1u << IRQ_OC2;
+  OC2CONCLR = OCCON_ON;
+  SoundPlay = 0;
+}

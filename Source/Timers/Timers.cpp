@@ -20,8 +20,6 @@ static const unsigned char DaysInMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31,
 
 // The measurement channels 1 to 4: pins 11 to 14.
 #define FIRST_MEASURED_PIN 11
-static volatile int *const ChannelCount[4] = {&INT1Count, &INT2Count, &INT3Count, &INT4Count};
-static volatile int *const ChannelValue[4] = {&INT1Value, &INT2Value, &INT3Value, &INT4Value};
 
 void initTimers(void) {
   // What the C start-up's clearing gives these after any reset.
@@ -87,7 +85,7 @@ static void AdvanceClock(void) {
 
 void T4Interrupt(void) {
   for (int i = 0; i < 4; i++)
-    if (ExtCurrentConfig[FIRST_MEASURED_PIN + i] == EXT_PER_IN) *ChannelCount[i] = *ChannelCount[i] + 1;
+    if (ExtCurrentConfig[FIRST_MEASURED_PIN + i] == EXT_PER_IN) *ExtChannelCount[i] = *ExtChannelCount[i] + 1;
 
   mSecTimer = mSecTimer + 1;
   TickTimer = TickTimer + 1;
@@ -97,14 +95,14 @@ void T4Interrupt(void) {
   if (I2C_Timer) {
     I2C_Timer = I2C_Timer - 1;
     if (I2C_Timer == 0) {
-      I2C_Status = I2C_Status | I2C_ST_TIMEOUT;
+      I2CStatusSet(I2C_ST_TIMEOUT);
       IFS0SET = 1u << IRQ_I2C1M;
     }
   }
 
   if ((I2C_Status & I2C_ST_START_PENDING) && !(I2C1STAT & I2CSTAT_S)) {
-    I2C_Status = I2C_Status & ~I2C_ST_START_PENDING;
-    I2C_State = 1;
+    I2CStatusClear(I2C_ST_START_PENDING);
+    I2C_State = I2C_STATE_START;
     I2C1CONSET = I2CCON_SEN;
   }
 
@@ -118,13 +116,7 @@ void T4Interrupt(void) {
 
   if (SoundPlay > 0) {
     SoundPlay = SoundPlay - 1;
-    if (SoundPlay == 0) {
-      IEC0CLR = 1u << IRQ_T2;
-      T2CON = 0;
-      IEC0CLR = 1u << IRQ_OC2;
-      IFS0CLR = 1u << IRQ_OC2;
-      OC2CONCLR = OCCON_ON;
-    }
+    if (SoundPlay == 0) SoundStop();
   }
 
   SecondsTimer = SecondsTimer + 1;
@@ -132,8 +124,8 @@ void T4Interrupt(void) {
     SecondsTimer = 0;
     for (int i = 0; i < 4; i++) {
       if (ExtCurrentConfig[FIRST_MEASURED_PIN + i] != EXT_FREQ_IN) continue;
-      *ChannelValue[i] = *ChannelCount[i];
-      *ChannelCount[i] = 0;
+      *ExtChannelValue[i] = *ExtChannelCount[i];
+      *ExtChannelCount[i] = 0;
     }
     AdvanceClock();
   }

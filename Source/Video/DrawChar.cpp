@@ -1,6 +1,7 @@
 // Text on the screen: the font, character cells, the console's screen leg
 // with wrap and scroll, and the text cursor.
 #include <climits>
+#include <cstring>
 #include "Ondravel.h"
 #include "Video/Video.h"
 
@@ -105,24 +106,51 @@ const unsigned short TEXT_graphic[96][5] = {
   {0x07F, 0x07F, 0x07F, 0x07F, 0x07F},  // cursor block
 };
 
-// Opaque: the whole 6 x 12 cell is written, so a character replaces what was there.
+// Each glyph as 12 rows of six pixels (bit 5 the leftmost column, bit 0 the
+// blank one), so a character is drawn a row at a time, not a pixel at a time.
+struct GlyphRows { unsigned char row[96][CELL_HEIGHT]; };
+static GlyphRows MakeGlyphRows() {
+  GlyphRows r{};
+  for (int c = 0; c < 96; c++)
+    for (int j = 0; j < CELL_HEIGHT; j++)
+      for (int i = 0; i < 5; i++)
+        r.row[c][j] |= ((TEXT_graphic[c][i] >> j) & 1) << (5 - i);
+  return r;
+}
+static const GlyphRows Glyphs = MakeGlyphRows();
+
+// Opaque: the whole 6 x 12 cell is written, so a character replaces what was
+// there; what lies off the screen (HRes wide, not the buffer's 480) is left.
 void DrawChar(int x, int y, char c) {
   unsigned char u = (unsigned char)c;
   if (x >= HRes || x <= -CELL_WIDTH || y >= VRes || y <= -CELL_HEIGHT) return;   // wholly off screen
-  const unsigned short *g = (u >= 32 && u <= 127) ? TEXT_graphic[u - 32] : TEXT_graphic[0];
-  for (int i = 0; i < 5; i++)
-    for (int j = 0; j < CELL_HEIGHT; j++)
-      plot(x + i, y + j, (g[i] >> j) & 1);
-  for (int j = 0; j < CELL_HEIGHT; j++)
-    plot(x + 5, y + j, 0);
+  const unsigned char *g = Glyphs.row[(u >= 32 && u <= 127) ? u - 32 : 0];
+  // The cell's columns in a 64-bit window over words w and w + 1 of a row,
+  // pixel X at bit 63 - (X - 32w).
+  int xs = x < 0 ? 0 : x, xe = x + CELL_WIDTH > HRes ? HRes : x + CELL_WIDTH;
+  int w = xs >> 5, shift = 64 - CELL_WIDTH - (x - 32 * w);
+  unsigned long long mask = (~0ull >> (xs - 32 * w)) & ~(~0ull >> (xe - 32 * w));
+  unsigned int mhi = (unsigned int)(mask >> 32), mlo = (unsigned int)mask;
+  if (shift >= 32 && y >= 0 && y + CELL_HEIGHT <= VRes) {   // the usual cell: in one word, all rows shown
+    unsigned int *row = &VA[y * VA_ROW_WORDS + w];
+    int sh = shift - 32;
+    for (int j = 0; j < CELL_HEIGHT; j++, row += VA_ROW_WORDS)
+      *row = (*row & ~mhi) | (((unsigned int)g[j] << sh) & mhi);
+    return;
+  }
+  int jEnd = VRes - y < CELL_HEIGHT ? VRes - y : CELL_HEIGHT;
+  for (int j = y < 0 ? -y : 0; j < jEnd; j++) {
+    unsigned long long v = (unsigned long long)g[j] << shift;
+    unsigned int *row = &VA[(y + j) * VA_ROW_WORDS + w];
+    row[0] = (row[0] & ~mhi) | ((unsigned int)(v >> 32) & mhi);
+    if (mlo) row[1] = (row[1] & ~mlo) | ((unsigned int)v & mlo);
+  }
 }
 
 static void ScrollUp(void) {
   int keep = VRes * VA_ROW_WORDS - CELL_HEIGHT * VA_ROW_WORDS;
-  for (int i = 0; i < keep; i++)
-    VA[i] = VA[i + CELL_HEIGHT * VA_ROW_WORDS];
-  for (int i = keep; i < VRes * VA_ROW_WORDS; i++)
-    VA[i] = 0;
+  memmove(VA, VA + CELL_HEIGHT * VA_ROW_WORDS, keep * sizeof VA[0]);
+  memset(VA + keep, 0, (VRes * VA_ROW_WORDS - keep) * sizeof VA[0]);
 }
 
 // LOCATE puts no bound on the position, so its arithmetic saturates instead of overflowing.

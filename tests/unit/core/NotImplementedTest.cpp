@@ -11,11 +11,8 @@
 
 namespace {
 
-const std::set<std::string> kCommandsToCome = {
-    "PIN(",    "SETPIN",  "SOUND",    "I2CEN",   "I2CDIS",   "I2CSEND", "I2CRCV",
-    "I2CSEN",  "I2CSDIS", "I2CSSEND", "I2CSRCV", "NUM2BYTE",
-};
-const std::set<std::string> kFunctionsToCome = {"PIN(", "SPI(", "BYTE2NUM(", "OV.I2C"};
+const std::set<std::string> kCommandsToCome = {};
+const std::set<std::string> kFunctionsToCome = {};
 
 // A line that reaches the keyword's handler. Whatever a built handler makes
 // of it, it cannot wait for a key: the bare statements that would (EDIT)

@@ -156,6 +156,43 @@ TEST_F(FSTest, SwitchOffWritesWhatIsBuffered) {
   EXPECT_EQ(ReadHost(root + "/LOG.TXT"), "unsaved");
 }
 
+// Blocks are written a sector at a time: the same file, counts and
+// positions as a byte at a time, across sectors, into a full sector after a
+// seek back, and onto an appended file.
+TEST_F(FSTest, BlocksWriteWhatBytesWrite) {
+  std::string data;
+  for (int i = 0; i < 3000; i++) data += (char)('a' + i % 23);
+  struct Step { long seek; size_t n; };
+  const Step steps[] = {{-1, 1},   {-1, 510}, {-1, 3}, {-1, 1200}, {1600, 10}, {1700, 20},
+                        {100, 700}, {520, 4},  {-1, 600}, {1536, 512}, {1800, 5}};
+  for (const char *mode : {"w", "a"}) {
+    std::string got[2];
+    for (int blocks = 0; blocks < 2; blocks++) {
+      Put("W.DAT", "seed");
+      FSFILE *f = FSfopen("W.DAT", mode);
+      ASSERT_NE(f, nullptr);
+      size_t from = 0;
+      for (const Step &st : steps) {
+        if (st.seek >= 0) {
+          ASSERT_EQ(FSfseek(f, st.seek, SEEK_SET), 0);
+        }
+        size_t n = 0;
+        if (blocks) {
+          n = FSfwrite(data.data() + from, 1, st.n, f);
+        } else {
+          for (size_t i = 0; i < st.n; i++) n += FSfwrite(data.data() + from + i, 1, 1, f);
+        }
+        EXPECT_EQ(n, st.n);
+        from = (from + st.n) % 1000;
+        got[blocks] += std::to_string(FSftell(f)) + " ";
+      }
+      EXPECT_EQ(FSfclose(f), 0);
+      got[blocks] += ReadHost(root + "/W.DAT");
+    }
+    EXPECT_EQ(got[0], got[1]) << mode;
+  }
+}
+
 TEST_F(FSTest, FailedWriteIsReported) {
   // A file size limit makes the host refuse the data, as a full card would.
   signal(SIGXFSZ, SIG_IGN);

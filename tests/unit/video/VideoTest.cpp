@@ -1,6 +1,7 @@
 // The frame buffer's pixel rules, text output (wrap, scroll, TAB, BS) and the
 // line, box and circle primitives, checked against the frame buffer's bits.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -85,6 +86,30 @@ TEST_F(Screen, GlyphsAreDrawnColumnByColumnFromTheTop) {
     for (int i = 0; i < 5; i++) bits |= TEXT_graphic[c - 32][i];
     EXPECT_NE(bits, 0u) << (char)c;
     EXPECT_EQ(bits & ~0x3FFu, 0u) << (char)c;
+  }
+}
+
+// A character is drawn a row at a time; every cell, clipped or not, in both
+// modes and over a busy background, has exactly the pixels of one plot a pixel.
+TEST_F(Screen, CharactersMatchPixelByPixelDrawing) {
+  std::vector<unsigned int> want(VA_WORDS);
+  for (bool isVga : {true, false}) {
+    Mode(isVga);
+    int xs[] = {-6, -5, -3, -1, 0, 1, 26, 27, 31, 32, 58, HRes - 7, HRes - 6, HRes - 5, HRes - 1, HRes};
+    int ys[] = {-12, -11, -4, 0, 5, VRes - 12, VRes - 11, VRes - 1, VRes};
+    const int chars[] = {' ', 'g', 'W', 'j', 127, 7, 200};
+    for (int x : xs)
+      for (int y : ys)
+        for (int c : chars) {
+          for (int i = 0; i < VA_WORDS; i++) VA[i] = 0x9E3779B9u * (i + 1);
+          const unsigned short *g = (c >= 32 && c <= 127) ? TEXT_graphic[c - 32] : TEXT_graphic[0];
+          for (int i = 0; i < 6; i++)
+            for (int j = 0; j < 12; j++) plot(x + i, y + j, i < 5 && ((g[i] >> j) & 1));
+          want.assign(VA, VA + VA_WORDS);
+          for (int i = 0; i < VA_WORDS; i++) VA[i] = 0x9E3779B9u * (i + 1);
+          DrawChar(x, y, (char)c);
+          ASSERT_TRUE(std::equal(want.begin(), want.end(), VA)) << isVga << " " << x << "," << y << " " << c;
+        }
   }
 }
 

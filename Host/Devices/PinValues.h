@@ -1,0 +1,45 @@
+// What the PC can wire to a pin, as the command line and a stimulus file
+// write it: `high`, `low`, `open` (nothing attached), a voltage such as
+// `1.65v` (0 to 3.3 V), or `square:HZ[:DUTY]`, a signal generator of 0.1 Hz
+// to 1 MHz with DUTY percent of each period high (50 by default). A
+// stimulus file holds one change a line, `TIME PIN VALUE`, TIME from
+// power-up (`250ms`, `1.5s`, `20us`) or after the line before (`+250ms`),
+// `#` starting a comment. Parsing only: every mistake comes back as one
+// line that names the text at fault.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define PIN_SQUARE_MIN_HZ 0.1
+#define PIN_SQUARE_MAX_HZ 1e6
+
+struct PinValue {
+  enum Kind { Open, Low, High, Volts, Square } kind = Open;
+  double volts = 0;   // Volts
+  double hz = 0;      // Square
+  double duty = 50;   // Square: percent of each period high
+};
+
+struct PinSetting {
+  int pin;
+  PinValue value;
+};
+
+struct StimulusLine {
+  uint64_t at;   // board counts from power-up
+  PinSetting set;
+};
+
+bool ParsePinValue(const std::string &text, PinValue &out, std::string &error);
+// A TIME of a stimulus file without its "+" ("250ms", "1.5s", "20us",
+// "100ns"), as board counts; other timed scripts write times this way too.
+bool ParseStimulusTime(const std::string &text, uint64_t &out);
+// "N=VALUE", N a pin 0 to 20.
+bool ParsePinSetting(const std::string &text, PinSetting &out, std::string &error);
+// "A-B": two different pins; the error names the text.
+bool ParseWire(const std::string &text, int &from, int &to, std::string &error);
+bool ParseStimulus(const std::string &path, std::vector<StimulusLine> &out, std::string &error);
+// The text of a line of a stimulus file (for its own tests).
+bool ParseStimulusText(const std::string &text, const std::string &name, std::vector<StimulusLine> &out,
+                       std::string &error);
