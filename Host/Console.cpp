@@ -122,6 +122,11 @@ class TerminalPort : public StdinPort {
       {
         std::lock_guard<std::mutex> lock(m);
         for (size_t i = 0; i < n; i++) {
+          if (transfer) {   // XMODEM's bytes: all of them data, handed over at once
+            pending.push_back(b[i]);
+            queued = pending.size();
+            continue;
+          }
           uint8_t c = b[i] == erase ? 8 : b[i];
           if (c == HOST_SWITCH_OFF_KEY) {
             StdoutHurry();
@@ -140,9 +145,22 @@ class TerminalPort : public StdinPort {
       BoardWake();
     });
   }
+  // XMODEM's bytes pass raw both ways: no key of ours, no pacing, no
+  // output processing.
+  void FileTransfer(bool running) override {
+    transfer = running;
+    termios t;
+    if (!terminalRaw || tcgetattr(STDIN_FILENO, &t) != 0) return;
+    if (running)
+      t.c_oflag &= ~(tcflag_t)OPOST;
+    else
+      t.c_oflag |= OPOST;
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  }
 
  private:
   static constexpr size_t kPastedAtMost = 1024 * 1024;   // beyond this a paste is cut
+  std::atomic<bool> transfer{false};
 };
 
 class PipedPort : public StdinPort {

@@ -14,6 +14,7 @@
 #include "Options.h"
 #include "PinSignals.h"
 #include "Screenshot.h"
+#include "SerialBridges.h"
 #include "SoundTrace.h"
 #include "Stdout.h"
 #include "VcdTrace.h"
@@ -94,16 +95,25 @@ int main(int argc, char **argv) {
   PinSignalsAttach(opts.pins, opts.stimulus);
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);   // a file size limit is a full card, not the end of the program
-  WatchSignals();
+  WatchSignals();   // before any other thread starts, so none of them takes the signals
+  if (!SerialBridgesOpen(opts, error)) {
+    fprintf(stderr, "ondravel: %s\n", error.c_str());
+    if (opts.window) WindowStop();
+    return kExitOptions;
+  }
   BoardEnd end;
   {
-    std::unique_ptr<UsbHostPort> port = OpenConsolePort();
-    opts.board.usb = port.get();
+    // With the console on a line of its own, a terminal keeps only its Ctrl-].
+    UsbHostPort *line = SerialConsolePort();
+    std::unique_ptr<UsbHostPort> terminal;
+    if (!line || isatty(STDIN_FILENO)) terminal = OpenConsolePort();
+    opts.board.usb = line ? line : terminal.get();
     end = BoardRun(opts.board, firmware_main);
     filesClosed = true;
     RestoreTerminal();
     opts.board.usb = nullptr;
   }
+  SerialBridgesClose();
   if (opts.window) WindowStop();
   int status = end == BoardEnd::TimeLimit ? kExitLimit : end == BoardEnd::EndedInError ? kExitError : kExitOff;
   if (end == BoardEnd::TimeLimit)

@@ -34,6 +34,17 @@ void PrintUsage(FILE *to) {
       "  --wire A-B         a jumper: what holds pin A arrives at pin B; repeatable\n"
       "  --fast             idle waits take no time (TIMER still reads as if they had)\n"
       "  --limit SECONDS    switch off after that much machine time (exit status 3)\n"
+      "  --com1 WHERE       plug COM1: (pins 15-18) into WHERE:\n"
+      "                       pty               a new pseudo-terminal (its path is shown)\n"
+      "                       tcp:PORT          a TCP port on 127.0.0.1, one client at a time\n"
+      "                                         (tcp:0: any free port, shown)\n"
+      "                       connect:HOST:PORT a TCP connection out\n"
+      "                       /dev/ttyUSB0 ...  a serial device, set to the program's baud rate\n"
+      "                       null-modem        a cable to COM2: (TX to RX both ways)\n"
+      "                     unplugged, a port's receive line idles high\n"
+      "  --com2 WHERE       the same for COM2: (pins 19, 20)\n"
+      "  --console WHERE    the console on pty, tcp:PORT, connect:HOST:PORT or a device\n"
+      "                     instead of this terminal (for XMODEM from a terminal program)\n"
       "  --i2c DEVICE@ADDR[=FILE]  put a device on the I2C bus (pins 12 SDA, 13 SCL);\n"
       "                     repeat for more: eeprom@0x50=FILE (32 KB kept in FILE),\n"
       "                     rtc@0x68 (a clock set from the PC's), stretch@ADDR (holds\n"
@@ -45,6 +56,9 @@ void PrintUsage(FILE *to) {
       "  --help             show this\n"
       "  PROGRAM.BAS        run this program at power-up, as AUTORUN.BAS would be\n"
       "An option's value may also follow an equals sign: --card=DIR.\n"
+      "\n"
+      "While a line is connected (a pty open at its other end, a client, a device) the\n"
+      "machine's clock keeps to the wall clock, --fast or not.\n"
       "\n"
       "Ctrl-] switches the machine off. With input from a pipe or file, its lines are\n"
       "typed one at a time when the machine waits for a key, and the machine switches\n"
@@ -77,6 +91,14 @@ namespace {
 
 // The longest limit that machine time (64 bits of 12.5 ns) can hold with room to spare.
 constexpr double kLongestLimit = 1e9;
+
+// The forms of WHERE; the line itself is opened before power-up.
+bool Line(const std::string &text, bool port, std::string &out) {
+  bool ok = text == "pty" || text.rfind("tcp:", 0) == 0 || text.rfind("connect:", 0) == 0 ||
+            text.find('/') != std::string::npos || (port && text == "null-modem");
+  if (ok) out = text;
+  return ok;
+}
 
 bool Seconds(const std::string &text, double &out) {
   char *end;
@@ -132,6 +154,12 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
        }},
       {"--fast", nullptr, [&](const std::string &) { return out.board.clock = ClockMode::Fast, true; }},
       {"--limit", "a number of seconds", [&](const std::string &v) { return Seconds(v, out.board.time_limit); }},
+      {"--com1", "pty, tcp:PORT, connect:HOST:PORT, null-modem or a device path",
+       [&](const std::string &v) { return Line(v, true, out.com1); }},
+      {"--com2", "pty, tcp:PORT, connect:HOST:PORT, null-modem or a device path",
+       [&](const std::string &v) { return Line(v, true, out.com2); }},
+      {"--console", "pty, tcp:PORT, connect:HOST:PORT or a device path",
+       [&](const std::string &v) { return Line(v, false, out.console); }},
       {"--i2c", "a device such as eeprom@0x50=FILE", [&](const std::string &v) { return out.i2c.push_back(v), true; }},
       {"--i2c-master", "a script file", [&](const std::string &v) { return out.i2c_master = v, true; }},
       {"--version", nullptr, [&](const std::string &) { return out.version = true, true; }},
@@ -182,6 +210,15 @@ bool ParseOptions(int argc, char **argv, HostOptions &out, std::string &error) {
       haveProgram = true;
       out.board.program = a;
     }
+  }
+  bool nullModem = out.com1 == "null-modem" || out.com2 == "null-modem";
+  if (nullModem && !(out.com1.empty() || out.com1 == "null-modem")) {
+    error = "COM1: cannot be on " + out.com1 + " and on the null-modem cable to COM2:";
+    return false;
+  }
+  if (nullModem && !(out.com2.empty() || out.com2 == "null-modem")) {
+    error = "COM2: cannot be on " + out.com2 + " and on the null-modem cable to COM1:";
+    return false;
   }
   if (!WiresCheck(out.wires, error)) return false;
   if (haveProgram) {

@@ -22,6 +22,9 @@ struct HostOptions {
   std::vector<Wire> wires;             // --wire
   std::vector<std::string> i2c;   // --i2c DEVICE@ADDRESS[=FILE], in order
   std::string i2c_master;         // --i2c-master FILE
+  // Where the serial ports and the console are plugged in (SerialBridges.h):
+  // pty, tcp:PORT, connect:HOST:PORT, a device path; null-modem for a port.
+  std::string com1, com2, console;
 };
 
 // False with a one-line reason in `error` for a command line that cannot run.

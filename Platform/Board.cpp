@@ -32,6 +32,8 @@ uint64_t switchOffAt = CLOCK_NEVER;   // end of piped input: once the output has
 uint64_t limitAt = CLOCK_NEVER;       // the time limit
 bool commandFailed;                   // the firmware's last word: an error was reported
 
+std::atomic<int> realTimePeers{0};
+
 bool keyWaiting;          // the firmware has been finding no key since keyWaitSince
 uint64_t keyWaitSince;
 bool keyWaitTurn;         // the firmware's last word was that it waits for a key
@@ -103,7 +105,8 @@ void Idle(uint64_t floor) {
   keyWaitTurn = false;
   hostHasNothing = false;
   uint64_t next = ClockNextDue();
-  if (g_board_options.clock == ClockMode::RealTime || typingAwaited || next == CLOCK_NEVER) {
+  bool realTime = g_board_options.clock == ClockMode::RealTime || (g_board_options.clock == ClockMode::Fast && realTimePeers > 0);
+  if (realTime || typingAwaited || next == CLOCK_NEVER) {
     if (g_board_options.clock == ClockMode::Manual) return;
     // Waiting on the wall clock, until the next event that cannot run late
     // (a model's deferrable ticks catch up on waking while it is idle): the
@@ -215,6 +218,15 @@ void BoardKeyWait(void) { KeyWait(false); }
 void BoardAnyKeyWait(void) { KeyWait(true); }
 
 void BoardCommandFailed(bool failed) { commandFailed = failed; }
+
+void BoardFileTransfer(bool running) {
+  if (g_board_options.usb) g_board_options.usb->FileTransfer(running);
+}
+
+void BoardRealTimePeer(bool connected) {
+  realTimePeers += connected ? 1 : -1;
+  BoardWake();
+}
 
 void BoardCheckStop(void) { CheckStop(); }
 

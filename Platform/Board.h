@@ -17,6 +17,7 @@ struct UsbHostPort {
   virtual void DeviceWaitsForKey() {}                         // hand over the next piped line, or request switch-off
   virtual void DeviceWaitsForAnyKey() { DeviceWaitsForKey(); }   // a page pause: any key will do
   virtual bool HasInput() { return false; }                   // input is pending (stops an idle sleep)
+  virtual void FileTransfer(bool running) { (void)running; }   // XMODEM owns the console: pass bytes raw
 };
 
 struct BoardOptions {
@@ -41,6 +42,10 @@ void BoardSwitchOff(void);          // any thread: the firmware stops at its nex
 bool BoardSwitchingOff(void);       // firmware thread (a host port's calls): a switch-off is on its way
 void BoardWake(void);               // any thread: new input; the firmware gets its turn, an idle sleep ends
 uint64_t BoardNow(void);            // virtual time in 12.5 ns counts
+// Any thread: a program on the real clock is at the other end of a line
+// (true as it connects, false as it goes). While any is, the clock follows
+// the wall clock even in fast mode: idle time is waited, never skipped.
+void BoardRealTimePeer(bool connected);
 void BoardAdvance(uint64_t counts); // manual clock: run time forward by exactly this much
 const BoardOptions &BoardCurrentOptions(void);   // what the board was powered with
 // Run at every switch-off, after the firmware has stopped (close host files ...).

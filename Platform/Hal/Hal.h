@@ -30,6 +30,9 @@ void BoardSpin(void);
 // starts to run, true when an error is reported ("Error ..."). The last word
 // before switch-off is how the session ended (the PC program's exit status).
 void BoardCommandFailed(bool failed);
+// XMODEM owns the console from true to false: the host end of the console
+// passes its bytes raw meanwhile (byte 3 and the host's own keys are data).
+void BoardFileTransfer(bool running);
 
 // ---- data RAM and the bus (the map PEEK and POKE see) ---------------------------
 #define RAM_SIZE (128u * 1024u)
@@ -51,6 +54,12 @@ void CP0Write(int reg, uint32_t value);
 // ---- the monitor cable ------------------------------------------------------------
 // The video set-up tells where the frame buffer is and how much of it is shown.
 void VideoSignalAttach(const uint32_t *frame, int hres, int vres);
+
+// ---- the serial connectors ------------------------------------------------------------
+// A port's settings as the program opened it (baud 0: closed), for what is
+// plugged into its pins to run at the same rate, as the person at the other
+// end of a cable sets a terminal to match.
+void BoardSerialPort(int port, int baud, bool flowControl);
 
 // ---- supplied by the firmware -------------------------------------------------------
 void _general_exception_handler(void);   // the trap of every processor exception

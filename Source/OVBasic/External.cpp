@@ -203,6 +203,9 @@ void ClearExternalIO(void) {
   i2c_slave_disable();
   if (SerialConsole != 1) SerialClose(1);
   if (SerialConsole != 2) SerialClose(2);
+  // The console's port stays open, but its interrupt line points into a
+  // program that NEW, LOAD or an edit may have moved.
+  com1_interrupt = com2_interrupt = nullptr;
   SoundStop();
   for (int pin = 0; pin <= NBRPINS; pin++) {
     inttbl[pin].intp = nullptr;

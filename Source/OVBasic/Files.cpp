@@ -336,10 +336,18 @@ void cmd_open(void) {
       return;
     }
     SerialOpen(name, 0);
-    int n = FileNbrArg(argv[2]);
-    CheckFileNbr(n, 1);
-    if (OVFilePtr[n - 1] != nullptr) error("File number is already open");
-    OVFilePtr[n - 1] = name[3] == '1' ? COM1_ENTRY : COM2_ENTRY;
+    int port = name[3] == '1' ? 1 : 2;
+    int n;
+    // A port whose number is refused is closed again: no CLOSE could reach it.
+    try {
+      n = FileNbrArg(argv[2]);
+      CheckFileNbr(n, 1);
+      if (OVFilePtr[n - 1] != nullptr) error("File number is already open");
+    } catch (...) {
+      SerialClose(port);
+      throw;
+    }
+    OVFilePtr[n - 1] = port == 1 ? COM1_ENTRY : COM2_ENTRY;
     return;
   }
   if (argc != 5 || !IsItem(argv[1], delim[0]) || !IsItem(argv[3], delim[1])) error("Invalid Syntax");

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::set<std::string> kCommandsToCome = {"XMODEM"};
+const std::set<std::string> kCommandsToCome = {};
 const std::set<std::string> kFunctionsToCome = {};
 
 // A line that reaches the keyword's handler. Whatever a built handler makes

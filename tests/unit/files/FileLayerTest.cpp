@@ -121,7 +121,7 @@ TEST_F(FileLayer, ErrorsAndOptionErrorContinue) {
       {"LOAD \"../card/X\"", "Error: Invalid file or directory name"},
       {"NAME \"..\\A\" AS \"B\"", "Error: Invalid file or directory name"},
       {"KILL \"/tmp/x\"", "Error: Invalid file or directory name"},
-      {"OPEN \"COM1:1200\" AS #1", "Error: Serial ports are not available yet"},
+      {"OPEN \"COM1:110\" AS #1", "Error: Invalid baud rate"},
       {"CLOSE #1", "Error: File number is not open"},
       {"CLOSE", "Error: Invalid syntax"},
       {"PRINT EOF(#11)", "Error: Invalid file number"},

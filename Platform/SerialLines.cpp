@@ -1,0 +1,62 @@
+// The bit engine's timer ticks 57,637 times a second while a port is open,
+// traffic or not. An idle sleep need not wake for them: every edge that
+// reaches a receive line is an event of its own, which wakes the board, and
+// every tick that runs late still runs at its own machine time, in order,
+// before anything later (so what it samples and drives is what it would
+// have been). They catch up when the board next wakes, at the 1 ms tick at
+// the latest.
+#include "SerialLines.h"
+#include <cstdio>
+#include <cstdlib>
+#include "Hal.h"
+#include "Peripheral.h"
+#include "Timer.h"
+
+namespace {
+
+void Reset();
+const Peripheral kSerialLines{"serial lines", Reset, nullptr};
+[[maybe_unused]] const bool registered = PeripheralRegister(kSerialLines);
+
+SerialPortSettings ports[3];
+
+struct Watcher {
+  SerialPortWatchFn fn;
+  void *ctx;
+};
+constexpr int kMaxWatchers = 4;
+Watcher watchers[kMaxWatchers];
+int watcherCount;
+
+void Reset() {
+  ports[1] = ports[2] = SerialPortSettings{};
+  TimerServes(5, &kSerialLines);
+}
+
+}  // namespace
+
+void BoardSerialPort(int port, int baud, bool flowControl) {
+  if (port != 1 && port != 2) return;
+  ports[port] = {baud, flowControl};
+  for (int i = 0; i < watcherCount; i++) watchers[i].fn(watchers[i].ctx, port, ports[port]);
+}
+
+SerialPortSettings SerialPortNow(int port) { return port == 1 || port == 2 ? ports[port] : SerialPortSettings{}; }
+
+void SerialPortWatch(SerialPortWatchFn fn, void *ctx) {
+  for (int i = 0; i < watcherCount; i++)
+    if (watchers[i].fn == fn && watchers[i].ctx == ctx) return;
+  if (watcherCount == kMaxWatchers) {
+    fprintf(stderr, "ondravel: too many serial port watchers\n");
+    abort();
+  }
+  watchers[watcherCount++] = {fn, ctx};
+}
+
+void SerialPortUnwatch(SerialPortWatchFn fn, void *ctx) {
+  for (int i = 0; i < watcherCount; i++)
+    if (watchers[i].fn == fn && watchers[i].ctx == ctx) {
+      watchers[i] = watchers[--watcherCount];
+      return;
+    }
+}
