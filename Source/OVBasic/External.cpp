@@ -63,27 +63,20 @@ static void SetBits(Sfr r, uint32_t m) { Sfr{r.addr + SFR_SET_OFFSET} = m; }
 static void ClearBits(Sfr r, uint32_t m) { Sfr{r.addr + SFR_CLR_OFFSET} = m; }
 static void WriteBit(Sfr r, uint32_t m, bool on) { on ? SetBits(r, m) : ClearBits(r, m); }
 
-// A channel's edge interrupt off: flag clear, priority 2, rising edge, disabled.
-static void EdgeInterruptOff(int ch) {
+// A channel's edge interrupt set up afresh: flag clear, priority 2, rising
+// edge; armed (with its value and count zeroed) or left disabled.
+static void EdgeInterrupt(int ch, bool armed) {
   uint32_t flag = 1u << ChannelIrq[ch];
   IFS0CLR = flag;
+  if (armed) {
+    *ExtChannelValue[ch] = 0;
+    *ExtChannelCount[ch] = 0;
+  }
   int pos = IPC_PRIORITY_POS(ChannelVector[ch]);
   ClearBits(ChannelIpc[ch], 7u << pos);
   SetBits(ChannelIpc[ch], (uint32_t)EDGE_PRIORITY << pos);
   INTCONSET = INTCON_INT0EP << (ch + 1);
-  IEC0CLR = flag;
-}
-
-static void EdgeInterruptOn(int ch) {
-  uint32_t flag = 1u << ChannelIrq[ch];
-  IFS0CLR = flag;
-  *ExtChannelValue[ch] = 0;
-  *ExtChannelCount[ch] = 0;
-  int pos = IPC_PRIORITY_POS(ChannelVector[ch]);
-  ClearBits(ChannelIpc[ch], 7u << pos);
-  SetBits(ChannelIpc[ch], (uint32_t)EDGE_PRIORITY << pos);
-  INTCONSET = INTCON_INT0EP << (ch + 1);
-  IEC0SET = flag;
+  WriteBit(IEC0, flag, armed);
 }
 
 // ---- configure, drive, read -------------------------------------------------------------
@@ -109,7 +102,7 @@ void initExtIO(void) {
 int ExtCfg(int pin, int cfg) {
   if (pin < 1 || pin > NBRPINS) return 0;
   bool measured = pin >= FIRST_MEASURED_PIN && pin <= LAST_MEASURED_PIN;
-  if (measured) EdgeInterruptOff(pin - FIRST_MEASURED_PIN);
+  if (measured) EdgeInterrupt(pin - FIRST_MEASURED_PIN, false);
   inttbl[pin].intp = nullptr;
   IntPinMask &= ~(1u << pin);
 
@@ -128,7 +121,7 @@ int ExtCfg(int pin, int cfg) {
     case EXT_PER_IN:
     case EXT_CNT_IN:
       if (!measured) return 0;
-      EdgeInterruptOn(pin - FIRST_MEASURED_PIN);
+      EdgeInterrupt(pin - FIRST_MEASURED_PIN, true);
       break;
     case EXT_DIG_OUT:
       input = false;
