@@ -71,8 +71,7 @@ bool ParseI2cScript(const std::string &text, const std::string &name, std::vecto
         continue;
       }
     }
-    size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
-    error = name + " line " + std::to_string(number) + " (" + line.substr(a, b - a + 1) + "): " + reason;
+    error = ScriptLineError(name, number, line, reason);
     return false;
   }
   return true;

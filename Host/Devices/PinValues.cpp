@@ -144,11 +144,16 @@ bool ParseStimulusText(const std::string &text, const std::string &name, std::ve
       out.push_back(s);
       continue;
     }
-    size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
-    error = name + " line " + std::to_string(number) + " (" + line.substr(a, b - a + 1) + "): " + reason;
+    error = ScriptLineError(name, number, line, reason);
     return false;
   }
   return true;
+}
+
+std::string ScriptLineError(const std::string &file, int number, const std::string &line, const std::string &reason) {
+  size_t a = line.find_first_not_of(" \t"), b = line.find_last_not_of(" \t");
+  std::string text = a == std::string::npos ? "" : line.substr(a, b - a + 1);
+  return file + " line " + std::to_string(number) + " (" + text + "): " + reason;
 }
 
 bool ParseStimulus(const std::string &path, std::vector<StimulusLine> &out, std::string &error) {

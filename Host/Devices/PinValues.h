@@ -35,6 +35,8 @@ bool ParsePinValue(const std::string &text, PinValue &out, std::string &error);
 // A TIME of a stimulus file without its "+" ("250ms", "1.5s", "20us",
 // "100ns"), as board counts; other timed scripts write times this way too.
 bool ParseStimulusTime(const std::string &text, uint64_t &out);
+// How a timed script names its bad line: "FILE line N (the line): reason".
+std::string ScriptLineError(const std::string &file, int number, const std::string &line, const std::string &reason);
 // "N=VALUE", N a pin 0 to 20.
 bool ParsePinSetting(const std::string &text, PinSetting &out, std::string &error);
 // "A-B": two different pins; the error names the text.
