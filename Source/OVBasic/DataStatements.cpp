@@ -99,19 +99,26 @@ void cmd_input(void) {
   }
 }
 
+// The items are split once per statement and read where they stand in the
+// program, so that the file number and the variable are found from their
+// memos: a file read is a loop of this statement.
 void cmd_lineinput(void) {
-  getargs(&cmdline, 3, ",;");
-  if (argc > 0 && strncasecmp(argv[0], "INPUT", 5) == 0) {
-    argv[0] += 5;
+  ArgList own;
+  const ArgList &a = SplitArgs(cmdline, 3, ",;", own);
+  int argc = a.argc;
+  char *argv[3];
+  for (int i = 0; i < argc; i++) argv[i] = a.raw[i];
+  if (argc > 0 && strncasecmp(a.argv[0], "INPUT", 5) == 0) {
+    argv[0] = a.argv[0] + 5;
     while (*argv[0] == ' ') argv[0]++;
   }
   if (argc == 0 || argc == 2) error("Invalid syntax");
   int fnbr = 0;
   if (argc == 3) {
-    if (*argv[0] == '#' && *argv[1] == ',') {
+    if (*argv[0] == '#' && *a.argv[1] == ',') {
       fnbr = getinteger(argv[0] + 1);
     } else {
-      if (!IsDelim(argv[1])) error("Invalid syntax");
+      if (!IsDelim(a.argv[1])) error("Invalid syntax");
       OVPrintString(getCstring(argv[0]));
     }
   }

@@ -238,6 +238,25 @@ int OVfeof(int fnbr) {
   return r;
 }
 
+// A byte LINE INPUT treats as more than a character of the line.
+static inline bool LineControl(unsigned char c) {
+  return c <= '\r' && ((1u << c) & (1u << '\b' | 1u << '\t' | 1u << '\n' | 1u << '\r'));
+}
+
+// Where the run of plain characters from b[i] ends, at most at b[end]:
+// eight bytes at a time while none of them is as low as a control byte.
+static int PlainRunEnd(const char *b, int i, int end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  while (end - i >= 8) {
+    uint64_t x;
+    memcpy(&x, b + i, 8);
+    if ((x - kOnes * ('\r' + 1)) & ~x & kHigh) break;   // some byte is below '\r' + 1
+    i += 8;
+  }
+  while (i < end && !LineControl((unsigned char)b[i])) i++;
+  return i;
+}
+
 // Reads one line (at most STRINGSIZE - 1 characters) with the console's
 // editing. From a file or port the end is tested before each byte, so a last
 // line without a line end keeps its last character.
@@ -253,20 +272,26 @@ void OVgetline(int filenbr, char *p) {
   // stores up to 8); what is left over goes back. A short read or a long line
   // goes on byte by byte from where the block stopped.
   if (FSFILE *h = console ? nullptr : CardFile(filenbr)) {
+    constexpr int kRoom = STRINGSIZE - 1 - 8;
     char block[256];
     int got;
     do {
       got = (int)FSfread(block, 1, sizeof block, h);
       int i = 0;
-      while (i < got && n < STRINGSIZE - 1 - 8) {
+      while (i < got && n < kRoom) {
+        // Plain characters go in as a run.
+        int end = got - i < kRoom - n ? got : i + kRoom - n;
+        int j = PlainRunEnd(block, i, end);
+        memcpy(p + n, block + i, (size_t)(j - i));
+        n += j - i;
+        i = j;
+        if (i == end) break;
         char c = block[i++];
         if (c == '\n') break;
         if (c == '\t') {
           do store(' '); while (n % 8);
         } else if (c == '\b') {
           if (n > 0) n--;
-        } else if (c != '\r') {
-          store(c);
         }
       }
       if (i < got) FSfseek(h, (long)i - got, SEEK_CUR);
@@ -375,11 +400,13 @@ void cmd_close(void) {
   for (int i = 0; i < argc; i += 2) OVfclose(FileNbrArg(argv[i]));
 }
 
+// Read where it stands when it can be, so the number is found from its memo.
 static int OneFileNbrArg(void) {
+  char *text = FunctionArg();
   char *p = ep;
   while (*p == ' ') p++;
   if (*p == 0) error("Invalid syntax");
-  return FileNbrArg(p);
+  return FileNbrArg(text);
 }
 
 void fun_eof(void) { fret = (float)OVfeof(OneFileNbrArg()); }
