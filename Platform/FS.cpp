@@ -567,34 +567,54 @@ int FSfclose(FSFILE *fo) {
   return CloseHandle(fo);
 }
 
+namespace {
+// The bytes held from the position on, as far as the file goes, reading
+// ahead from the host when the position is outside what is held; 0 at the
+// end, or on a failure (reported).
+long long Held(FSFILE *f) {
+  if (f->pos >= f->size) return 0;
+  while (f->pos < f->bufpos || f->pos >= f->bufpos + f->buflen) {
+    if (!Flush(f)) return 0;
+    f->bufpos = f->pos;
+    ssize_t r = pread(f->fd, f->buf, kReadAhead, f->pos);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      Fail(r < 0 ? ErrnoCode(errno, false) : CE_BAD_SECTOR_READ);
+      f->buflen = 0;
+      return 0;
+    }
+    f->buflen = (int)r;
+  }
+  long long k = f->bufpos + f->buflen - f->pos;
+  return k < f->size - f->pos ? k : f->size - f->pos;
+}
+}  // namespace
+
 size_t FSfread(void *ptr, size_t size, size_t n, FSFILE *f) {
   if (!ValidHandle(f)) return 0;
   if (!f->canread) return Fail(CE_WRITEONLY), 0;
   Good();
   unsigned char *out = (unsigned char *)ptr;
   size_t want = size * n, got = 0;
-  while (got < want && f->pos < f->size) {
-    if (f->pos < f->bufpos || f->pos >= f->bufpos + f->buflen) {
-      if (!Flush(f)) break;
-      f->bufpos = f->pos;
-      ssize_t r = pread(f->fd, f->buf, kReadAhead, f->pos);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        Fail(r < 0 ? ErrnoCode(errno, false) : CE_BAD_SECTOR_READ);
-        f->buflen = 0;
-        break;
-      }
-      f->buflen = (int)r;
-    }
+  while (got < want) {
     // What the sector holds, as far as the file and the request go, at once.
-    long long k = f->bufpos + f->buflen - f->pos;
-    if (k > f->size - f->pos) k = f->size - f->pos;
+    long long k = Held(f);
+    if (k == 0) break;
     if (k > (long long)(want - got)) k = (long long)(want - got);
     memcpy(out + got, f->buf + (f->pos - f->bufpos), (size_t)k);
     got += (size_t)k;
     f->pos += k;
   }
   return size ? got / size : 0;
+}
+
+size_t FSfpeek(FSFILE *f, const unsigned char **data) {
+  if (!ValidHandle(f)) return 0;
+  if (!f->canread) return Fail(CE_WRITEONLY), 0;
+  Good();
+  long long k = Held(f);
+  *data = k ? f->buf + (f->pos - f->bufpos) : f->buf;
+  return (size_t)k;
 }
 
 size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {

@@ -245,7 +245,7 @@ static inline bool LineControl(unsigned char c) {
 
 // Where the run of plain characters from b[i] ends, at most at b[end]:
 // eight bytes at a time while none of them is as low as a control byte.
-static int PlainRunEnd(const char *b, int i, int end) {
+static int PlainRunEnd(const unsigned char *b, int i, int end) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   while (end - i >= 8) {
     uint64_t x;
@@ -253,7 +253,7 @@ static int PlainRunEnd(const char *b, int i, int end) {
     if ((x - kOnes * ('\r' + 1)) & ~x & kHigh) break;   // some byte is below '\r' + 1
     i += 8;
   }
-  while (i < end && !LineControl((unsigned char)b[i])) i++;
+  while (i < end && !LineControl(b[i])) i++;
   return i;
 }
 
@@ -267,17 +267,18 @@ void OVgetline(int filenbr, char *p) {
     if (n >= STRINGSIZE - 1) error("Line is too long");
     p[n++] = c;
   };
-  // From a card file a block at a time: each byte read is taken as OVfgetc
+  // From a card file as it is held, in place: each byte is taken as OVfgetc
   // would have given it, while no byte can make the line too long (a tab
-  // stores up to 8); what is left over goes back. A short read or a long line
-  // goes on byte by byte from where the block stopped.
+  // stores up to 8), and the file moves on past the bytes taken. At the end
+  // of the file, after a failure or on a long line it goes on byte by byte
+  // from there.
   if (FSFILE *h = console ? nullptr : CardFile(filenbr)) {
     constexpr int kRoom = STRINGSIZE - 1 - 8;
-    char block[256];
-    int got;
-    do {
-      got = (int)FSfread(block, 1, sizeof block, h);
+    for (;;) {
+      const unsigned char *block;
+      int got = (int)FSfpeek(h, &block);
       int i = 0;
+      bool ended = false;
       while (i < got && n < kRoom) {
         // Plain characters go in as a run.
         int end = got - i < kRoom - n ? got : i + kRoom - n;
@@ -286,22 +287,25 @@ void OVgetline(int filenbr, char *p) {
         n += j - i;
         i = j;
         if (i == end) break;
-        char c = block[i++];
-        if (c == '\n') break;
+        char c = (char)block[i++];
+        if (c == '\n') {
+          ended = true;
+          break;
+        }
         if (c == '\t') {
           do store(' '); while (n % 8);
         } else if (c == '\b') {
           if (n > 0) n--;
         }
       }
-      if (i < got) FSfseek(h, (long)i - got, SEEK_CUR);
+      if (i > 0) FSfseek(h, i, SEEK_CUR);
       ErrorCheck();
-      if (i > 0 && block[i - 1] == '\n') {
+      if (ended) {
         p[n] = 0;
         return;
       }
-      if (i < got) break;
-    } while (got == (int)sizeof block);
+      if (i < got || got == 0) break;
+    }
   }
   for (;;) {
     if (!console && OVfeof(filenbr)) break;
