@@ -115,9 +115,12 @@ void fun_instr(void) {
   int last = len1 - len2 + 1;
   fret = 0;
   if (len2 == 0 || start > last) return;
-  for (int i = start; i <= last; i++) {
-    if (memcmp(s1 + i, s2 + 1, len2) == 0) {
-      fret = (float)i;
+  // Only where the first character matches is the rest compared.
+  for (const char *at = s1 + start, *stop = s1 + last; at <= stop; at++) {
+    at = static_cast<const char *>(memchr(at, s2[1], (size_t)(stop - at + 1)));
+    if (!at) return;
+    if (memcmp(at + 1, s2 + 2, len2 - 1) == 0) {
+      fret = (float)(at - s1);
       return;
     }
   }
