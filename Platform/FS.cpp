@@ -97,7 +97,17 @@ int Fail(int code) {
 
 void Good(void) { card.lasterror = CE_GOOD; }
 
-void LookAtFolder(bool now);
+// A folder that has gone, or been put back anew, is a card pulled out; one
+// that is there again is a card put back. Looked at when the card is used,
+// at most every kLookEvery of machine time, and at once when a host call
+// found things missing; an idle machine never looks.
+constexpr uint64_t kLookEvery = 250 * COUNTS_PER_MS;
+bool SocketHasCard(void) { return card.attached ? card.present : g_board_options.card_present; }
+void LookNow(void);
+inline void LookAtFolder(bool now) {   // in line: every file operation asks
+  if (!now && card.looked && g_board_now - card.lookedAt < kLookEvery) return;
+  if (SocketHasCard()) LookNow();
+}
 
 int ErrnoCode(int e, bool writing) {
   switch (e) {
@@ -239,8 +249,8 @@ bool ValidHandle(FSFILE *f) {
     Unmount();
     return Fail(CE_NOT_PRESENT), false;
   }
-  for (FSFILE &g : card.files)
-    if (&g == f && g.used) return true;
+  uintptr_t at = (uintptr_t)f - (uintptr_t)card.files;   // one of the pool's, in use
+  if (at < sizeof card.files && at % sizeof(FSFILE) == 0 && f->used) return true;
   Fail(CE_FILENOTOPENED);
   return false;
 }
@@ -371,7 +381,6 @@ bool FSIsMounted(void) { return card.programOnly || (!card.gone && card.rootfd >
 // ---- the media -------------------------------------------------------------------------
 
 namespace {
-bool SocketHasCard(void) { return card.attached ? card.present : g_board_options.card_present; }
 const std::string &CardDir(void) { return card.attached ? card.dir : g_board_options.card_dir; }
 
 // The card-detect switch as the folder sets it (RD4 high: no card).
@@ -386,15 +395,7 @@ bool FolderThere(void) {
   return card.rootfd < 0 || (fstat(card.rootfd, &m) == 0 && m.st_dev == st.st_dev && m.st_ino == st.st_ino);
 }
 
-// A folder that has gone, or been put back anew, is a card pulled out; one
-// that is there again is a card put back. Looked at when the card is used,
-// at most every kLookEvery of machine time, and at once when a host call
-// found things missing; an idle machine never looks.
-constexpr uint64_t kLookEvery = 250 * COUNTS_PER_MS;
-
-void LookAtFolder(bool now) {
-  if (!SocketHasCard()) return;
-  if (!now && card.looked && g_board_now - card.lookedAt < kLookEvery) return;
+void LookNow(void) {
   card.looked = true;
   card.lookedAt = g_board_now;
   bool gone = !FolderThere();

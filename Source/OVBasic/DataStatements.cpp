@@ -108,7 +108,7 @@ void cmd_lineinput(void) {
   int argc = a.argc;
   char *argv[3];
   for (int i = 0; i < argc; i++) argv[i] = a.raw[i];
-  if (argc > 0 && strncasecmp(a.argv[0], "INPUT", 5) == 0) {
+  if (argc > 0 && (*a.argv[0] | 0x20) == 'i' && strncasecmp(a.argv[0], "INPUT", 5) == 0) {
     argv[0] = a.argv[0] + 5;
     while (*argv[0] == ' ') argv[0]++;
   }
@@ -125,8 +125,7 @@ void cmd_lineinput(void) {
   char *name = argv[argc - 1];
   if (vartype(name) != 2) error("String variable required");
   char *var = (char *)findvar(name, V_FIND);
-  OVgetline(fnbr, inpbuf);
-  StoreString(var, inpbuf, strlen(inpbuf));
+  StoreString(var, inpbuf, (size_t)OVgetline(fnbr, inpbuf));
 }
 
 // ---- READ, RESTORE ------------------------------------------------------------------------

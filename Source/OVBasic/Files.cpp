@@ -243,28 +243,46 @@ static inline bool LineControl(unsigned char c) {
   return c <= '\r' && ((1u << c) & (1u << '\b' | 1u << '\t' | 1u << '\n' | 1u << '\r'));
 }
 
-// Where the run of plain characters from b[i] ends, at most at b[end]:
-// eight bytes at a time while none of them is as low as a control byte.
-static int PlainRunEnd(const unsigned char *b, int i, int end) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  while (end - i >= 8) {
-    uint64_t x;
-    memcpy(&x, b + i, 8);
-    if ((x - kOnes * ('\r' + 1)) & ~x & kHigh) break;   // some byte is below '\r' + 1
-    i += 8;
+// Where the run of plain characters from b[i] ends, at most at b[end]: the
+// first byte as low as a control byte is found sixteen bytes at a time.
+// *zero is set when the run holds a zero byte.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+static int PlainRunEnd(const unsigned char *b, int i, int end, bool *zero) {
+  for (;;) {
+    bool low = false;
+    while (end - i >= 16) {
+      Bytes16 v;
+      memcpy(&v, b + i, 16);
+      auto m = v <= '\r';   // all ones in each such byte
+      uint64_t w[2];
+      memcpy(w, &m, 16);
+      if (w[0] | w[1]) {
+        i += w[0] ? __builtin_ctzll(w[0]) / 8 : 8 + __builtin_ctzll(w[1]) / 8;
+        low = true;
+        break;
+      }
+      i += 16;
+    }
+    if (!low) {
+      while (i < end && b[i] > '\r') i++;
+      if (i == end) return end;
+    }
+    if (LineControl(b[i])) return i;
+    if (b[i++] == 0) *zero = true;
   }
-  while (i < end && !LineControl(b[i])) i++;
-  return i;
 }
 
 // Reads one line (at most STRINGSIZE - 1 characters) with the console's
-// editing. From a file or port the end is tested before each byte, so a last
-// line without a line end keeps its last character.
-void OVgetline(int filenbr, char *p) {
+// editing, and gives its length as a C string. From a file or port the end
+// is tested before each byte, so a last line without a line end keeps its
+// last character.
+int OVgetline(int filenbr, char *p) {
   int n = 0;
-  bool console = filenbr == 0;
+  bool console = filenbr == 0, zero = false;
   auto store = [&](char c) {
     if (n >= STRINGSIZE - 1) error("Line is too long");
+    if (c == 0) zero = true;
     p[n++] = c;
   };
   // From a card file as it is held, in place: each byte is taken as OVfgetc
@@ -282,7 +300,7 @@ void OVgetline(int filenbr, char *p) {
       while (i < got && n < kRoom) {
         // Plain characters go in as a run.
         int end = got - i < kRoom - n ? got : i + kRoom - n;
-        int j = PlainRunEnd(block, i, end);
+        int j = PlainRunEnd(block, i, end, &zero);
         memcpy(p + n, block + i, (size_t)(j - i));
         n += j - i;
         i = j;
@@ -302,7 +320,7 @@ void OVgetline(int filenbr, char *p) {
       ErrorCheck();
       if (ended) {
         p[n] = 0;
-        return;
+        return zero ? (int)strlen(p) : n;
       }
       if (i < got || got == 0) break;
     }
@@ -331,6 +349,7 @@ void OVgetline(int filenbr, char *p) {
   }
   if (console) OVPrintString("\r\n");
   p[n] = 0;
+  return zero ? (int)strlen(p) : n;
 }
 
 // ---- statements and functions ------------------------------------------------------
