@@ -8,13 +8,14 @@
 #include "External.h"
 #include "MemoArgs.h"
 #include "ProgramScan.h"
+#include "StringCopy.h"
 
 static bool IsDelim(const char *arg) { return (*arg == ',' || *arg == ';') && arg[1] == 0; }
 
 // A value into a string variable: text of at most 255 characters, as typed.
 static void StoreString(char *var, const char *text, size_t n) {
   if (n > 255) n = 255;
-  memcpy(var + 1, text, n);
+  CopyBytes(var + 1, text, n);
   *var = (char)n;
 }
 

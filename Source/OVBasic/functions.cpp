@@ -7,11 +7,12 @@
 #include <cstring>
 #include "Ondravel.h"
 #include "Random.h"
+#include "StringCopy.h"
 
 // A temporary string holding n copies of c.
 static char *RepeatChar(int n, char c) {
   char *s = GetTempStringSpace();
-  memset(s + 1, c, n);
+  FillBytes(s + 1, c, (size_t)n);
   s[0] = (char)n;
   return s;
 }
@@ -21,7 +22,7 @@ static char *TempFromC(const char *c) {
   char *s = GetTempStringSpace();
   size_t n = strlen(c);
   s[0] = (char)n;
-  memcpy(s + 1, c, n);
+  CopyBytes(s + 1, c, n);
   return s;
 }
 
@@ -135,7 +136,7 @@ static void TakeEnd(bool right) {
   int len = (unsigned char)s[0];
   if (n > len) n = len;
   sret = GetTempStringSpace();
-  memcpy(sret + 1, s + 1 + (right ? len - n : 0), n);
+  CopyBytes(sret + 1, s + 1 + (right ? len - n : 0), n);
   sret[0] = (char)n;
 }
 
@@ -154,7 +155,7 @@ void fun_mid(void) {
   sret = GetTempStringSpace();
   if (n == 0 || start > len) return;
   if (n > len - start + 1) n = len - start + 1;
-  memcpy(sret + 1, s + start, n);
+  CopyBytes(sret + 1, s + start, n);
   sret[0] = (char)n;
 }
 
