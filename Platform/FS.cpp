@@ -606,7 +606,7 @@ size_t FSfread(void *ptr, size_t size, size_t n, FSFILE *f) {
     got += (size_t)k;
     f->pos += k;
   }
-  return size ? got / size : 0;
+  return size == 1 ? got : size ? got / size : 0;   // bytes, but for a rare caller
 }
 
 size_t FSfpeek(FSFILE *f, const unsigned char **data) {
@@ -643,7 +643,13 @@ size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
     long long k = f->buflen == FS_SECTOR_SIZE ? 1 : FS_SECTOR_SIZE - at;
     if (k > (long long)(want - put)) k = (long long)(want - put);
     if (k > 0xFFFFFFFFLL - f->pos) k = 0xFFFFFFFFLL - f->pos;
-    memcpy(f->buf + at, in + put, (size_t)k);
+    size_t bytes = (size_t)k;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // Unbounded, the copy goes to the C library's, fast from the first
+    // byte; GCC would make one of at most a sector a rep-prefixed move.
+    asm("" : "+r"(bytes));
+#endif
+    memcpy(f->buf + at, in + put, bytes);
     put += (size_t)k;
     if (at + k > f->buflen) f->buflen = (int)(at + k);
     f->dirty = true;
@@ -655,7 +661,7 @@ size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
       break;
     }
   }
-  return size ? put / size : 0;
+  return size == 1 ? put : size ? put / size : 0;
 }
 
 int FSfeof(FSFILE *f) {
