@@ -423,12 +423,13 @@ void cmd_close(void) {
   for (int i = 0; i < argc; i += 2) OVfclose(FileNbrArg(argv[i]));
 }
 
-// Read where it stands when it can be, so the number is found from its memo.
+// Read where it stands when it can be, so the number is found from its memo;
+// there the text ends at the bracket, in the copy at its end.
 static int OneFileNbrArg(void) {
   char *text = FunctionArg();
-  char *p = ep;
+  char *p = text;
   while (*p == ' ') p++;
-  if (*p == 0) error("Invalid syntax");
+  if (*p == 0 || *p == ')') error("Invalid syntax");
   return FileNbrArg(text);
 }
 
