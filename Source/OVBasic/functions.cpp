@@ -64,8 +64,8 @@ void fun_len(void) { fret = (unsigned char)getstring(FunctionArg())[0]; }
 
 void fun_val(void) { fret = (float)strtod(getCstring(FunctionArg()), nullptr); }
 
-void fun_chr(void) { sret = RepeatChar(1, (char)ByteArg(ep)); }
-void fun_space(void) { sret = RepeatChar(ByteArg(ep), ' '); }
+void fun_chr(void) { sret = RepeatChar(1, (char)ByteArg(FunctionArg())); }
+void fun_space(void) { sret = RepeatChar(ByteArg(FunctionArg()), ' '); }
 
 void fun_hex(void) {
   char b[16];
@@ -86,7 +86,7 @@ void fun_str(void) {
 }
 
 static void ChangeCase(int (*conv)(int)) {
-  char *s = getstring(ep);
+  char *s = getstring(FunctionArg());
   sret = GetTempStringSpace();
   int n = (unsigned char)s[0];
   sret[0] = s[0];
@@ -161,7 +161,7 @@ void fun_mid(void) {
 
 // STRING$(n, code) or STRING$(n, string)
 void fun_string(void) {
-  getargs(&ep, 3, ",");
+  getfunargs(3, ",");
   if (argc != 3) error("Invalid syntax");
   int n = getinteger(argv[0]);
   int c;
