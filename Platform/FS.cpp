@@ -97,7 +97,17 @@ int Fail(int code) {
 
 void Good(void) { card.lasterror = CE_GOOD; }
 
-void LookAtFolder(bool now);
+// A folder that has gone, or been put back anew, is a card pulled out; one
+// that is there again is a card put back. Looked at when the card is used,
+// at most every kLookEvery of machine time, and at once when a host call
+// found things missing; an idle machine never looks.
+constexpr uint64_t kLookEvery = 250 * COUNTS_PER_MS;
+bool SocketHasCard(void) { return card.attached ? card.present : g_board_options.card_present; }
+void LookNow(void);
+inline void LookAtFolder(bool now) {   // in line: every file operation asks
+  if (!now && card.looked && g_board_now - card.lookedAt < kLookEvery) return;
+  if (SocketHasCard()) LookNow();
+}
 
 int ErrnoCode(int e, bool writing) {
   switch (e) {
@@ -239,8 +249,8 @@ bool ValidHandle(FSFILE *f) {
     Unmount();
     return Fail(CE_NOT_PRESENT), false;
   }
-  for (FSFILE &g : card.files)
-    if (&g == f && g.used) return true;
+  uintptr_t at = (uintptr_t)f - (uintptr_t)card.files;   // one of the pool's, in use
+  if (at < sizeof card.files && at % sizeof(FSFILE) == 0 && f->used) return true;
   Fail(CE_FILENOTOPENED);
   return false;
 }
@@ -371,7 +381,6 @@ bool FSIsMounted(void) { return card.programOnly || (!card.gone && card.rootfd >
 // ---- the media -------------------------------------------------------------------------
 
 namespace {
-bool SocketHasCard(void) { return card.attached ? card.present : g_board_options.card_present; }
 const std::string &CardDir(void) { return card.attached ? card.dir : g_board_options.card_dir; }
 
 // The card-detect switch as the folder sets it (RD4 high: no card).
@@ -386,15 +395,7 @@ bool FolderThere(void) {
   return card.rootfd < 0 || (fstat(card.rootfd, &m) == 0 && m.st_dev == st.st_dev && m.st_ino == st.st_ino);
 }
 
-// A folder that has gone, or been put back anew, is a card pulled out; one
-// that is there again is a card put back. Looked at when the card is used,
-// at most every kLookEvery of machine time, and at once when a host call
-// found things missing; an idle machine never looks.
-constexpr uint64_t kLookEvery = 250 * COUNTS_PER_MS;
-
-void LookAtFolder(bool now) {
-  if (!SocketHasCard()) return;
-  if (!now && card.looked && g_board_now - card.lookedAt < kLookEvery) return;
+void LookNow(void) {
   card.looked = true;
   card.lookedAt = g_board_now;
   bool gone = !FolderThere();
@@ -567,34 +568,54 @@ int FSfclose(FSFILE *fo) {
   return CloseHandle(fo);
 }
 
+namespace {
+// The bytes held from the position on, as far as the file goes, reading
+// ahead from the host when the position is outside what is held; 0 at the
+// end, or on a failure (reported).
+long long Held(FSFILE *f) {
+  if (f->pos >= f->size) return 0;
+  while (f->pos < f->bufpos || f->pos >= f->bufpos + f->buflen) {
+    if (!Flush(f)) return 0;
+    f->bufpos = f->pos;
+    ssize_t r = pread(f->fd, f->buf, kReadAhead, f->pos);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      Fail(r < 0 ? ErrnoCode(errno, false) : CE_BAD_SECTOR_READ);
+      f->buflen = 0;
+      return 0;
+    }
+    f->buflen = (int)r;
+  }
+  long long k = f->bufpos + f->buflen - f->pos;
+  return k < f->size - f->pos ? k : f->size - f->pos;
+}
+}  // namespace
+
 size_t FSfread(void *ptr, size_t size, size_t n, FSFILE *f) {
   if (!ValidHandle(f)) return 0;
   if (!f->canread) return Fail(CE_WRITEONLY), 0;
   Good();
   unsigned char *out = (unsigned char *)ptr;
   size_t want = size * n, got = 0;
-  while (got < want && f->pos < f->size) {
-    if (f->pos < f->bufpos || f->pos >= f->bufpos + f->buflen) {
-      if (!Flush(f)) break;
-      f->bufpos = f->pos;
-      ssize_t r = pread(f->fd, f->buf, kReadAhead, f->pos);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) {
-        Fail(r < 0 ? ErrnoCode(errno, false) : CE_BAD_SECTOR_READ);
-        f->buflen = 0;
-        break;
-      }
-      f->buflen = (int)r;
-    }
+  while (got < want) {
     // What the sector holds, as far as the file and the request go, at once.
-    long long k = f->bufpos + f->buflen - f->pos;
-    if (k > f->size - f->pos) k = f->size - f->pos;
+    long long k = Held(f);
+    if (k == 0) break;
     if (k > (long long)(want - got)) k = (long long)(want - got);
     memcpy(out + got, f->buf + (f->pos - f->bufpos), (size_t)k);
     got += (size_t)k;
     f->pos += k;
   }
-  return size ? got / size : 0;
+  return size == 1 ? got : size ? got / size : 0;   // bytes, but for a rare caller
+}
+
+size_t FSfpeek(FSFILE *f, const unsigned char **data) {
+  if (!ValidHandle(f)) return 0;
+  if (!f->canread) return Fail(CE_WRITEONLY), 0;
+  Good();
+  long long k = Held(f);
+  *data = k ? f->buf + (f->pos - f->bufpos) : f->buf;
+  return (size_t)k;
 }
 
 size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
@@ -622,7 +643,13 @@ size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
     long long k = f->buflen == FS_SECTOR_SIZE ? 1 : FS_SECTOR_SIZE - at;
     if (k > (long long)(want - put)) k = (long long)(want - put);
     if (k > 0xFFFFFFFFLL - f->pos) k = 0xFFFFFFFFLL - f->pos;
-    memcpy(f->buf + at, in + put, (size_t)k);
+    size_t bytes = (size_t)k;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // Unbounded, the copy goes to the C library's, fast from the first
+    // byte; GCC would make one of at most a sector a rep-prefixed move.
+    asm("" : "+r"(bytes));
+#endif
+    memcpy(f->buf + at, in + put, bytes);
     put += (size_t)k;
     if (at + k > f->buflen) f->buflen = (int)(at + k);
     f->dirty = true;
@@ -634,7 +661,7 @@ size_t FSfwrite(const void *ptr, size_t size, size_t n, FSFILE *f) {
       break;
     }
   }
-  return size ? put / size : 0;
+  return size == 1 ? put : size ? put / size : 0;
 }
 
 int FSfeof(FSFILE *f) {

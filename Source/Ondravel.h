@@ -77,7 +77,7 @@ char OVfputc(char c, int fnbr);
 void OVfputs(const char *p, int fnbr);
 unsigned char OVfgetc(int fnbr);
 int OVfeof(int fnbr);
-void OVgetline(int filenbr, char *p);
+int OVgetline(int filenbr, char *p);   // the length of the line read, as a C string
 
 // ---- program storage (OVBasic/) ---------------------------------------------------------------
 char *llist(char *b, char *p);

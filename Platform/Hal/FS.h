@@ -64,6 +64,12 @@ int SetClockVars(unsigned int year, unsigned char month, unsigned char day,
                  unsigned char hour, unsigned char minute, unsigned char second);
 
 // ---- beyond the MDD operations ----------------------------------------------------------
+// The bytes from the file position on that one read from the card brings in
+// (a page at most), at *data, without moving the position: a line reader
+// scans them in place and moves on with FSfseek. 0 at the end of the file
+// or on an error, which FSerror gives as FSfread's would. Valid until the
+// next call on the file.
+size_t FSfpeek(FSFILE *stream, const unsigned char **data);
 // The program to run at power-up: "AUTORUN.BAS", or the name under which
 // the card offers a program the board was given in its place.
 const char *FSStartupFileName(void);

@@ -8,13 +8,14 @@
 #include "External.h"
 #include "MemoArgs.h"
 #include "ProgramScan.h"
+#include "StringCopy.h"
 
 static bool IsDelim(const char *arg) { return (*arg == ',' || *arg == ';') && arg[1] == 0; }
 
 // A value into a string variable: text of at most 255 characters, as typed.
 static void StoreString(char *var, const char *text, size_t n) {
   if (n > 255) n = 255;
-  memcpy(var + 1, text, n);
+  CopyBytes(var + 1, text, n);
   *var = (char)n;
 }
 
@@ -99,27 +100,33 @@ void cmd_input(void) {
   }
 }
 
+// The items are split once per statement and read where they stand in the
+// program, so that the file number and the variable are found from their
+// memos: a file read is a loop of this statement.
 void cmd_lineinput(void) {
-  getargs(&cmdline, 3, ",;");
-  if (argc > 0 && strncasecmp(argv[0], "INPUT", 5) == 0) {
-    argv[0] += 5;
+  ArgList own;
+  const ArgList &a = SplitArgs(cmdline, 3, ",;", own);
+  int argc = a.argc;
+  char *argv[3];
+  for (int i = 0; i < argc; i++) argv[i] = a.raw[i];
+  if (argc > 0 && (*a.argv[0] | 0x20) == 'i' && strncasecmp(a.argv[0], "INPUT", 5) == 0) {
+    argv[0] = a.argv[0] + 5;
     while (*argv[0] == ' ') argv[0]++;
   }
   if (argc == 0 || argc == 2) error("Invalid syntax");
   int fnbr = 0;
   if (argc == 3) {
-    if (*argv[0] == '#' && *argv[1] == ',') {
+    if (*argv[0] == '#' && *a.argv[1] == ',') {
       fnbr = getinteger(argv[0] + 1);
     } else {
-      if (!IsDelim(argv[1])) error("Invalid syntax");
+      if (!IsDelim(a.argv[1])) error("Invalid syntax");
       OVPrintString(getCstring(argv[0]));
     }
   }
   char *name = argv[argc - 1];
   if (vartype(name) != 2) error("String variable required");
   char *var = (char *)findvar(name, V_FIND);
-  OVgetline(fnbr, inpbuf);
-  StoreString(var, inpbuf, strlen(inpbuf));
+  StoreString(var, inpbuf, (size_t)OVgetline(fnbr, inpbuf));
 }
 
 // ---- READ, RESTORE ------------------------------------------------------------------------

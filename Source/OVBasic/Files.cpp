@@ -238,45 +238,92 @@ int OVfeof(int fnbr) {
   return r;
 }
 
+// A byte LINE INPUT treats as more than a character of the line.
+static inline bool LineControl(unsigned char c) {
+  return c <= '\r' && ((1u << c) & (1u << '\b' | 1u << '\t' | 1u << '\n' | 1u << '\r'));
+}
+
+// Where the run of plain characters from b[i] ends, at most at b[end]: the
+// first byte as low as a control byte is found sixteen bytes at a time.
+// *zero is set when the run holds a zero byte.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
+static int PlainRunEnd(const unsigned char *b, int i, int end, bool *zero) {
+  for (;;) {
+    bool low = false;
+    while (end - i >= 16) {
+      Bytes16 v;
+      memcpy(&v, b + i, 16);
+      auto m = v <= '\r';   // all ones in each such byte
+      uint64_t w[2];
+      memcpy(w, &m, 16);
+      if (w[0] | w[1]) {
+        i += w[0] ? __builtin_ctzll(w[0]) / 8 : 8 + __builtin_ctzll(w[1]) / 8;
+        low = true;
+        break;
+      }
+      i += 16;
+    }
+    if (!low) {
+      while (i < end && b[i] > '\r') i++;
+      if (i == end) return end;
+    }
+    if (LineControl(b[i])) return i;
+    if (b[i++] == 0) *zero = true;
+  }
+}
+
 // Reads one line (at most STRINGSIZE - 1 characters) with the console's
-// editing. From a file or port the end is tested before each byte, so a last
-// line without a line end keeps its last character.
-void OVgetline(int filenbr, char *p) {
+// editing, and gives its length as a C string. From a file or port the end
+// is tested before each byte, so a last line without a line end keeps its
+// last character.
+int OVgetline(int filenbr, char *p) {
   int n = 0;
-  bool console = filenbr == 0;
+  bool console = filenbr == 0, zero = false;
   auto store = [&](char c) {
     if (n >= STRINGSIZE - 1) error("Line is too long");
+    if (c == 0) zero = true;
     p[n++] = c;
   };
-  // From a card file a block at a time: each byte read is taken as OVfgetc
+  // From a card file as it is held, in place: each byte is taken as OVfgetc
   // would have given it, while no byte can make the line too long (a tab
-  // stores up to 8); what is left over goes back. A short read or a long line
-  // goes on byte by byte from where the block stopped.
+  // stores up to 8), and the file moves on past the bytes taken. At the end
+  // of the file, after a failure or on a long line it goes on byte by byte
+  // from there.
   if (FSFILE *h = console ? nullptr : CardFile(filenbr)) {
-    char block[256];
-    int got;
-    do {
-      got = (int)FSfread(block, 1, sizeof block, h);
+    constexpr int kRoom = STRINGSIZE - 1 - 8;
+    for (;;) {
+      const unsigned char *block;
+      int got = (int)FSfpeek(h, &block);
       int i = 0;
-      while (i < got && n < STRINGSIZE - 1 - 8) {
-        char c = block[i++];
-        if (c == '\n') break;
+      bool ended = false;
+      while (i < got && n < kRoom) {
+        // Plain characters go in as a run.
+        int end = got - i < kRoom - n ? got : i + kRoom - n;
+        int j = PlainRunEnd(block, i, end, &zero);
+        memcpy(p + n, block + i, (size_t)(j - i));
+        n += j - i;
+        i = j;
+        if (i == end) break;
+        char c = (char)block[i++];
+        if (c == '\n') {
+          ended = true;
+          break;
+        }
         if (c == '\t') {
           do store(' '); while (n % 8);
         } else if (c == '\b') {
           if (n > 0) n--;
-        } else if (c != '\r') {
-          store(c);
         }
       }
-      if (i < got) FSfseek(h, (long)i - got, SEEK_CUR);
+      if (i > 0) FSfseek(h, i, SEEK_CUR);
       ErrorCheck();
-      if (i > 0 && block[i - 1] == '\n') {
+      if (ended) {
         p[n] = 0;
-        return;
+        return zero ? (int)strlen(p) : n;
       }
-      if (i < got) break;
-    } while (got == (int)sizeof block);
+      if (i < got || got == 0) break;
+    }
   }
   for (;;) {
     if (!console && OVfeof(filenbr)) break;
@@ -302,6 +349,7 @@ void OVgetline(int filenbr, char *p) {
   }
   if (console) OVPrintString("\r\n");
   p[n] = 0;
+  return zero ? (int)strlen(p) : n;
 }
 
 // ---- statements and functions ------------------------------------------------------
@@ -375,11 +423,14 @@ void cmd_close(void) {
   for (int i = 0; i < argc; i += 2) OVfclose(FileNbrArg(argv[i]));
 }
 
+// Read where it stands when it can be, so the number is found from its memo;
+// there the text ends at the bracket, in the copy at its end.
 static int OneFileNbrArg(void) {
-  char *p = ep;
+  char *text = FunctionArg();
+  char *p = text;
   while (*p == ' ') p++;
-  if (*p == 0) error("Invalid syntax");
-  return FileNbrArg(p);
+  if (*p == 0 || *p == ')') error("Invalid syntax");
+  return FileNbrArg(text);
 }
 
 void fun_eof(void) { fret = (float)OVfeof(OneFileNbrArg()); }

@@ -56,8 +56,8 @@ void KeepFirstStringBlock() {
 
 // The heap's only block, at its start, with the rest free: laid out already
 // as emptying the heap and keeping that block (KeepFirstStringBlock) would.
-bool KeptAlready(uint32_t off) {
-  return off == 0 && NQuick == 0 && FirstFree == kStringBlock && !At(kStringBlock)->used &&
+bool KeptAlready(uint32_t off, int quick = NQuick) {
+  return off == 0 && quick == 0 && FirstFree == kStringBlock && !At(kStringBlock)->used &&
          At(kStringBlock)->size == kArenaSize - kStringBlock;
 }
 
@@ -198,6 +198,9 @@ void ClearTempStringSpace(void) {
     uint32_t off = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
     if (live > 1 && quick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used) {   // freememory's commonest case
       live--;
+      Quick[quick++] = off;
+    } else if (live == 1 && b->size == kStringBlock && b->used && KeptAlready(off, quick)) {
+      live = 0;   // and the next commonest: the heap's only block, kept where it is
       Quick[quick++] = off;
     } else {
       Live = live, NQuick = quick;

@@ -7,11 +7,12 @@
 #include <cstring>
 #include "Ondravel.h"
 #include "Random.h"
+#include "StringCopy.h"
 
 // A temporary string holding n copies of c.
 static char *RepeatChar(int n, char c) {
   char *s = GetTempStringSpace();
-  memset(s + 1, c, n);
+  FillBytes(s + 1, c, (size_t)n);
   s[0] = (char)n;
   return s;
 }
@@ -21,7 +22,7 @@ static char *TempFromC(const char *c) {
   char *s = GetTempStringSpace();
   size_t n = strlen(c);
   s[0] = (char)n;
-  memcpy(s + 1, c, n);
+  CopyBytes(s + 1, c, n);
   return s;
 }
 
@@ -63,8 +64,8 @@ void fun_len(void) { fret = (unsigned char)getstring(FunctionArg())[0]; }
 
 void fun_val(void) { fret = (float)strtod(getCstring(FunctionArg()), nullptr); }
 
-void fun_chr(void) { sret = RepeatChar(1, (char)ByteArg(ep)); }
-void fun_space(void) { sret = RepeatChar(ByteArg(ep), ' '); }
+void fun_chr(void) { sret = RepeatChar(1, (char)ByteArg(FunctionArg())); }
+void fun_space(void) { sret = RepeatChar(ByteArg(FunctionArg()), ' '); }
 
 void fun_hex(void) {
   char b[16];
@@ -85,7 +86,7 @@ void fun_str(void) {
 }
 
 static void ChangeCase(int (*conv)(int)) {
-  char *s = getstring(ep);
+  char *s = getstring(FunctionArg());
   sret = GetTempStringSpace();
   int n = (unsigned char)s[0];
   sret[0] = s[0];
@@ -115,9 +116,12 @@ void fun_instr(void) {
   int last = len1 - len2 + 1;
   fret = 0;
   if (len2 == 0 || start > last) return;
-  for (int i = start; i <= last; i++) {
-    if (memcmp(s1 + i, s2 + 1, len2) == 0) {
-      fret = (float)i;
+  // Only where the first character matches is the rest compared.
+  for (const char *at = s1 + start, *stop = s1 + last; at <= stop; at++) {
+    at = static_cast<const char *>(memchr(at, s2[1], (size_t)(stop - at + 1)));
+    if (!at) return;
+    if (memcmp(at + 1, s2 + 2, len2 - 1) == 0) {
+      fret = (float)(at - s1);
       return;
     }
   }
@@ -132,7 +136,7 @@ static void TakeEnd(bool right) {
   int len = (unsigned char)s[0];
   if (n > len) n = len;
   sret = GetTempStringSpace();
-  memcpy(sret + 1, s + 1 + (right ? len - n : 0), n);
+  CopyBytes(sret + 1, s + 1 + (right ? len - n : 0), n);
   sret[0] = (char)n;
 }
 
@@ -151,13 +155,13 @@ void fun_mid(void) {
   sret = GetTempStringSpace();
   if (n == 0 || start > len) return;
   if (n > len - start + 1) n = len - start + 1;
-  memcpy(sret + 1, s + start, n);
+  CopyBytes(sret + 1, s + start, n);
   sret[0] = (char)n;
 }
 
 // STRING$(n, code) or STRING$(n, string)
 void fun_string(void) {
-  getargs(&ep, 3, ",");
+  getfunargs(3, ",");
   if (argc != 3) error("Invalid syntax");
   int n = getinteger(argv[0]);
   int c;

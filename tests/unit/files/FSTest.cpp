@@ -128,6 +128,39 @@ TEST_F(FSTest, DataComesBackByteForByte) {
   FSfclose(f);
 }
 
+// A peek shows what a read would give from the same place, and moves nothing.
+TEST_F(FSTest, PeekShowsWhatAReadWouldGive) {
+  std::string data;
+  for (int i = 0; i < 9000; i++) data += (char)(i * 13);   // more than two pages
+  Put("PEEK.BIN", data);
+  FSFILE *f = FSfopen("PEEK.BIN", "r");
+  ASSERT_NE(f, nullptr);
+  std::string seen;
+  for (;;) {
+    const unsigned char *p;
+    size_t n = FSfpeek(f, &p);
+    EXPECT_EQ(FSerror(), CE_GOOD);
+    if (n == 0) break;
+    EXPECT_EQ(FSftell(f), (long)seen.size());
+    size_t take = n > 1000 ? 1000 : n;   // and not always to the end of what is held
+    seen.append((const char *)p, take);
+    char c;
+    ASSERT_EQ(FSfread(&c, 1, 1, f), 1u);
+    EXPECT_EQ(c, (char)p[0]);
+    ASSERT_EQ(FSfseek(f, (long)take - 1, SEEK_CUR), 0);
+  }
+  EXPECT_EQ(seen, data);
+  EXPECT_TRUE(FSfeof(f));
+  FSfclose(f);
+  f = FSfopen("PEEK.BIN", "a");
+  const unsigned char *p;
+  EXPECT_EQ(FSfpeek(f, &p), 0u);
+  EXPECT_EQ(FSerror(), CE_WRITEONLY);
+  FSfclose(f);
+  EXPECT_EQ(FSfpeek(f, &p), 0u);   // closed
+  EXPECT_EQ(FSerror(), CE_FILENOTOPENED);
+}
+
 TEST_F(FSTest, WrittenFilesTakeTheClock) {
   EXPECT_EQ(SetClockVars(2025, 6, 15, 10, 20, 30), 0);
   Put("STAMP.TXT", "x");
