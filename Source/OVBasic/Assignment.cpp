@@ -1,18 +1,22 @@
 // LET, written or implied: the statement loop sends every statement that
 // does not start with a command token here.
 // Module: commands.
+#include "BoundNumber.h"
 #include "MemoOperand.h"
 
 // An assignment met in program text: where its value starts, and while the
 // variables stay as they were, the scalar it stores into or the array and
-// subscript text of its element (neither: found again each time).
+// subscript text of its element (neither: found again each time), with a
+// numeric value, and an element's subscript, bound where they can be.
 struct LetMemo {
-  MemoTag tag;   // value ON_PROGRAM; target, array and sub ON_BOTH
+  MemoTag tag;   // value ON_PROGRAM; target, array, sub, number and subscript ON_BOTH
   char *value;
   void *target;
   int type;
   int array;
   char *sub;
+  const BoundNumber *number;      // the value
+  const BoundNumber *subscript;   // the element's, with number
 };
 #define LET_MEMO_SIZE 4096
 static LetMemo LetMemos[LET_MEMO_SIZE];
@@ -24,12 +28,23 @@ static inline void Store(void *v, int type, char *value) {
     *(float *)v = getnumber(value);
 }
 
+// Runs a bound assignment: its subscript, then its value, as the text would.
+static inline void StoreBound(const LetMemo &m) {
+  float *to = (float *)m.target;
+  if (m.subscript) {
+    to = (float *)ArrayElement(m.array, 1, OVround(RunNumber(m.subscript)));
+    VarIndex = m.array;
+  }
+  *to = RunNumber(m.number);
+}
+
 void cmd_let(void) {
   char *p = cmdline, *end;
   int type;
   LetMemo &m = LetMemos[TextSlot(p, LET_MEMO_SIZE)];
   if (Knows(m.tag, p, ON_PROGRAM)) {
     if (Fresh(m.tag.made, ON_BOTH)) {
+      if (m.number && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return StoreBound(m);
       if (m.target) return Store(m.target, m.type, m.value);
       if (m.sub) return Store(ElementAt(m.array, m.type, m.sub), m.type, m.value);
     }
@@ -39,13 +54,24 @@ void cmd_let(void) {
   const char eq = TKN(T_EQUAL);
   while (*p && *p != eq) p++;
   if (*p == 0) error("Unknown command");
+  char *value = p + 1;
   MemoTag tag = TagNow(cmdline);
   void *v = findvarref(cmdline, V_FIND, &end, &type);
-  if (InProgramText(cmdline)) {
-    const s_vartbl &e = vartbl[VarIndex];
-    bool scalar = e.dims[0] == 0;
-    char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
-    m = {tag, p + 1, scalar ? v : nullptr, type, VarIndex, sub};
-  }
-  Store(v, type, p + 1);
+  if (!InProgramText(cmdline)) return Store(v, type, value);
+  const s_vartbl &e = vartbl[VarIndex];
+  bool scalar = e.dims[0] == 0;
+  int array = VarIndex;
+  char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
+  m = {tag, value, scalar ? v : nullptr, type, array, sub, nullptr, nullptr};
+  if (type == 2) return Store(v, type, value);
+  float f;
+  char *s;
+  int t = 1;
+  char *after = evaluate(value, &f, &s, &t);
+  *(float *)v = f;
+  // bound now, for the next time: the value, and an element's subscript
+  if (!scalar && !sub) return;
+  const BoundNumber *subscript = sub ? BindNumber(sub, getclosebracket(sub), 2) : nullptr;
+  if (sub && !subscript) return;
+  if (const BoundNumber *number = BindNumber(value, after)) m.number = number, m.subscript = subscript;
 }

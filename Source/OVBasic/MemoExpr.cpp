@@ -200,31 +200,40 @@ static Step *TakeSteps(int n) {
   return s;
 }
 
+int ReadSteps(char *p, char *end, int type, int level, Step *code, int *depth) {
+  Compiler c;
+  char *q = p;
+  c.Expression(q, level);
+  if (!(c.ok && q == end && c.nt == 1 && c.types[0] == type && c.depth <= 255)) return -1;
+  for (int i = 0; i < c.n; i++) code[i] = c.code[i];
+  *depth = c.depth;
+  return c.n;
+}
+
 void Remember(char *p, char *end, int type) {
   if (!InProgramText(p) || Forgetful) return;
   MemoTag tag = TagNow(p);
-  Compiler c;
-  char *q = p;
-  c.Expression(q, 1);
-  int n = c.ok && q == end && c.nt == 1 && c.types[0] == type && c.depth <= 255 ? c.n : -1;
-  const Step *s = c.code;
+  Step code[MAX_STEPS];
+  int depth = 0;
+  int n = ReadSteps(p, end, type, 1, code, &depth);
+  const Step *s = code;
   Shape shape = S_STEPS;
   if (n == 1 && s[0].kind == K_SVAR) shape = S_STRING;
   else if (n == 1 && s[0].kind == K_CALL) shape = S_CALL;
   else if (type == 1 && n == 1 && OperandOf(s[0])) shape = S_ONE;
   else if (type == 1 && n == 3 && s[2].kind == K_OP && OperandOf(s[0]) && OperandOf(s[1]))
     shape = IsPlainNumberOp(s[2].op) ? S_PLAIN : S_OPERATOR;
-  if (shape == S_STEPS && n > 0) n = Fuse(c.code, n);
+  if (shape == S_STEPS && n > 0) n = Fuse(code, n);
   Step *steps = n > 0 ? TakeSteps(n) : ExprSteps;
   if (!steps) return;
-  for (int i = 0; i < n; i++) steps[i] = c.code[i];
+  for (int i = 0; i < n; i++) steps[i] = code[i];
   Remembered &r = ExprMemos[TextSlot(p, EXPR_MEMO_SIZE)];
   r.tag = tag;
   r.end = end;
   r.a = r.b = nullptr;
   r.n = (short)n;
   r.first = (unsigned short)(steps - ExprSteps);
-  r.depth = (unsigned char)c.depth;
+  r.depth = (unsigned char)depth;
   r.type = (unsigned char)type;
   r.op = shape == S_PLAIN || shape == S_OPERATOR ? steps[2].op : 0;
   r.shape = shape;

@@ -83,6 +83,13 @@ int RunSteps(const Remembered &r, float *f, char **s, int *t, char **end);
   *t = 1;
   return 1;
 }
+// Reads the expression at p, which the general evaluator has just read up
+// to end with a result of the given type, into at most MAX_STEPS steps at
+// code (unfused), its operands at evaluator level `level` and below: the
+// number of steps, with the deepest level in *depth; -1 when it does not
+// qualify.
+int ReadSteps(char *p, char *end, int type, int level, Step *code, int *depth);
+
 // Remember the expression at p that the general evaluator just read up to
 // end, with a result of the given type.
 void Remember(char *p, char *end, int type);
