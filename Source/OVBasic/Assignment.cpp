@@ -38,10 +38,11 @@ static inline void StoreBound(const LetMemo &m) {
   *to = RunNumber(m.number);
 }
 
-void cmd_let(void) {
+// Every other way: the memo's parts that still hold, or the text, read and
+// bound for the next time.
+[[gnu::noinline]] static void LetFromText(LetMemo &m) {
   char *p = cmdline, *end;
   int type;
-  LetMemo &m = LetMemos[TextSlot(p, LET_MEMO_SIZE)];
   if (Knows(m.tag, p, ON_PROGRAM)) {
     if (Fresh(m.tag.made, ON_BOTH)) {
       if (m.number && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return StoreBound(m);
@@ -74,4 +75,11 @@ void cmd_let(void) {
   const BoundNumber *subscript = sub ? BindNumber(sub, getclosebracket(sub), 2) : nullptr;
   if (sub && !subscript) return;
   if (const BoundNumber *number = BindNumber(value, after)) m.number = number, m.subscript = subscript;
+}
+
+void cmd_let(void) {
+  LetMemo &m = LetMemos[TextSlot(cmdline, LET_MEMO_SIZE)];
+  if (m.tag.at == cmdline && Fresh(m.tag.made, ON_BOTH) && m.number && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH)
+    [[likely]] return StoreBound(m);
+  LetFromText(m);
 }
