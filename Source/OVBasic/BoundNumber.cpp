@@ -77,8 +77,15 @@ float FunctionOfNode(const BoundNumber *n) {
   return n->fn(x);
 }
 
+// Bound numbers calling a function out just now: their nodes must stay put.
+int CallsOut;
+
 // Any other numeric function, called as the evaluator calls it.
 float CalledFunction(const BoundNumber *n) {
+  struct Out {
+    Out() { CallsOut++; }
+    ~Out() { CallsOut--; }
+  } out;
   int depth = StackDepth;
   StackDepth = depth + n->idx;
   CallFunction(n->arg, n->len, n->inplace);
@@ -225,6 +232,7 @@ struct Binder {
 const BoundNumber *BindNumber(char *p, char *end, int level) {
   if (!InProgramText(p) || Forgetful) return nullptr;
   if (NodesUsed + NODES_A_BINDING > BOUND_NODES) {
+    if (CallsOut) return nullptr;
     VariablesChanged();
     NodesUsed = 0;
   }
@@ -234,10 +242,11 @@ const BoundNumber *BindNumber(char *p, char *end, int level) {
     NodesUsed = b.first;
     return nullptr;
   }
-  const BoundNumber *n = b.AsNode(root);
+  BoundNumber *n = const_cast<BoundNumber *>(b.AsNode(root));
   if (!b.ok) {
     NodesUsed = b.first;
     return nullptr;
   }
+  n->depth = (unsigned char)b.depth;
   return n;
 }

@@ -31,24 +31,25 @@ struct BoundNumber {
   short idx;                 // an array's entry; a called function's evaluator level
   unsigned char len;         // a function: the length of its argument text
   bool inplace;              //   whether that text reads the same where it stands
+  unsigned char depth;       // the evaluator levels the text's reading nests at most
 };
 
-// The evaluator levels a bound number may nest: with the stack that deep
-// already, it runs from its text, so that the general path's own limit and
-// message come as ever.
+// The evaluator levels a bound number may nest at most.
 #define BOUND_DEPTH 16
 
 // Binds the numeric expression the evaluator has just read from p (program
 // text) up to end; null when it cannot be bound: evaluate the text instead.
 // Call it with a stamp taken before that reading: what it gives is valid
 // while that stamp stays fresh for ON_BOTH (running out of room forgets
-// every bound number by making the variables' generation move on). level is
+// every bound number by making the variables' generation move on; none is
+// bound then while a bound number calls a function out). level is
 // the evaluator level the text was read at (1 for a statement's own
 // expression, 2 for an array subscript it stores into).
 const BoundNumber *BindNumber(char *p, char *end, int level = 1);
 
-// Its value, with every error the evaluator would raise reading the text.
+// Its value, with every error the evaluator would raise reading the text:
+// where that reading would reach the stack's limit, it is the reading.
 inline float RunNumber(const BoundNumber *b) {
-  if (StackDepth > STACK_DEPTH_LIMIT - BOUND_DEPTH) [[unlikely]] return getnumber(b->text);
+  if (StackDepth + b->depth > STACK_DEPTH_LIMIT) [[unlikely]] return getnumber(b->text);
   return b->run(b);
 }

@@ -223,20 +223,26 @@ void Remember(char *p, char *end, int type) {
   else if (type == 1 && n == 1 && OperandOf(s[0])) shape = S_ONE;
   else if (type == 1 && n == 3 && s[2].kind == K_OP && OperandOf(s[0]) && OperandOf(s[1]))
     shape = IsPlainNumberOp(s[2].op) ? S_PLAIN : S_OPERATOR;
+  // a number that needs more than a read or a plain operator is run bound
+  const BoundNumber *bound = type == 1 && n > 0 && shape <= S_OPERATOR ? BindNumber(p, end) : nullptr;
+  if (bound) depth = bound->depth;
   if (shape == S_STEPS && n > 0) n = Fuse(code, n);
-  Step *steps = n > 0 ? TakeSteps(n) : ExprSteps;
+  int kept = bound ? 0 : n;
+  Step *steps = kept > 0 ? TakeSteps(kept) : ExprSteps;
   if (!steps) return;
-  for (int i = 0; i < n; i++) steps[i] = code[i];
+  for (int i = 0; i < kept; i++) steps[i] = code[i];
   Remembered &r = ExprMemos[TextSlot(p, EXPR_MEMO_SIZE)];
   r.tag = tag;
   r.end = end;
   r.a = r.b = nullptr;
+  r.bound = bound;
   r.n = (short)n;
   r.first = (unsigned short)(steps - ExprSteps);
   r.depth = (unsigned char)depth;
   r.type = (unsigned char)type;
-  r.op = shape == S_PLAIN || shape == S_OPERATOR ? steps[2].op : 0;
   r.shape = shape;
+  if (bound) return;
+  r.op = shape == S_PLAIN || shape == S_OPERATOR ? steps[2].op : 0;
   if (shape == S_STRING) r.str = steps[0].s;
   if (shape == S_ONE) r.a = r.b = OperandOf(steps[0]);
   if (shape == S_PLAIN || shape == S_OPERATOR) r.a = OperandOf(steps[0]), r.b = OperandOf(steps[1]);
@@ -273,6 +279,14 @@ static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end
 
 int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
+  if (r.bound) {
+    const BoundNumber *b = r.bound;   // read before it runs, which may remember other text in r
+    *end = r.end;
+    *f = b->run(b);
+    *str = nullptr;
+    *t = 1;
+    return 1;
+  }
   if (r.shape == S_CALL) {
     const int type = r.type;   // read before the call, which may remember other text
     *end = r.end;

@@ -7,6 +7,7 @@
 // unary minus and NOT, functions and the infix operators qualify.
 // Module: OVBasic.
 #pragma once
+#include "BoundNumber.h"
 #include "Expression.h"
 #include "Memo.h"
 #include "Operators.h"
@@ -47,6 +48,7 @@ struct Remembered {
     char *str;        // S_STRING: the string
   };
   const float *b;
+  const BoundNumber *bound;   // S_STEPS, S_CALL, S_OPERATOR of a number: it, bound (its steps unused)
   short n;          // of its steps; -1: the text does not qualify
   unsigned short first;   // of its steps in ExprSteps
   unsigned char depth;    // the evaluator frames the general path nests at most
