@@ -3,6 +3,7 @@
 // Module: commands.
 #include "BoundNumber.h"
 #include "MemoOperand.h"
+#include "Operators.h"
 
 // An assignment met in program text: where its value starts, and while the
 // variables stay as they were, the scalar it stores into or the array and
@@ -32,7 +33,7 @@ static inline void Store(void *v, int type, char *value) {
 static inline void StoreBound(const LetMemo &m) {
   float *to = (float *)m.target;
   if (m.subscript) {
-    to = (float *)ArrayElement(m.array, 1, OVround(RunNumber(m.subscript)));
+    to = (float *)ArrayElement(m.array, 1, RoundedInt(RunNumber(m.subscript)));
     VarIndex = m.array;
   }
   *to = RunNumber(m.number);

@@ -54,8 +54,8 @@ float NotScalar(const BoundNumber *n) { return NotOf(LV::Get(n)); }
 float NotNode(const BoundNumber *n) { return NotOf(LN::Get(n)); }
 
 // An element as findvar reaches it: the subscript rounded, then checked.
-float ElementOfScalar(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, OVround(LV::Get(n))); }
-float ElementOfNode(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, OVround(LN::Get(n))); }
+float ElementOfScalar(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, RoundedInt(LV::Get(n))); }
+float ElementOfNode(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, RoundedInt(LN::Get(n))); }
 
 // A one-number function: its argument text is copied into a temporary
 // string all the same (the same limits and messages, and the same bytes in

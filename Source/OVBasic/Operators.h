@@ -6,6 +6,14 @@
 #include <cmath>
 #include "OVBasic.h"
 
+// A number rounded to the nearest int, halves away from zero, as OVround
+// gives it (inline here for the bound forms' subscripts and operators).
+inline int RoundedInt(float x) {
+  double d = x;
+  if (!(d >= -2147483648.5 && d <= 2147483647.5)) error("Number too large for an integer");
+  return (int)(d >= 0 ? d + 0.5 : d - 0.5);
+}
+
 inline float Truth(bool b) { return b ? 1.0f : 0.0f; }
 // NOT of a number, as the evaluator applies it.
 inline float NotOf(float f) { return Truth(f == 0); }
@@ -59,12 +67,12 @@ inline float PowerOf(float a, float b) {
   return b == 2 ? (float)(x * x) : (float)pow(x, (double)b);
 }
 inline float IntDivideOf(float fa, float fb) {
-  int a = OVround(fa), b = OVround(fb);
+  int a = RoundedInt(fa), b = RoundedInt(fb);
   if (b == 0) error("Divide by zero");
   return (b == -1) ? -(float)a : (float)(a / b);   // INT_MIN / -1 has no int result
 }
 inline float ModOf(float fa, float fb) {
-  int a = OVround(fa), b = OVround(fb);
+  int a = RoundedInt(fa), b = RoundedInt(fb);
   if (b == 0) error("Divide by zero");
   return (b == -1) ? 0.0f : (float)(a % b);
 }
@@ -84,9 +92,9 @@ inline float NumberOp(int op, float a, float b) {
     case T_POW: return PowerOf(a, b);
     case T_DIVINT: return IntDivideOf(a, b);
     case T_MOD: return ModOf(a, b);
-    case T_AND: return (float)(OVround(a) & OVround(b));
-    case T_OR: return (float)(OVround(a) | OVround(b));
-    case T_XOR: return (float)(OVround(a) ^ OVround(b));
+    case T_AND: return (float)(RoundedInt(a) & RoundedInt(b));
+    case T_OR: return (float)(RoundedInt(a) | RoundedInt(b));
+    case T_XOR: return (float)(RoundedInt(a) ^ RoundedInt(b));
     default: return PlainNumberOp(op, a, b);
   }
 }
