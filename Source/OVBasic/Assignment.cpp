@@ -7,17 +7,22 @@
 
 // An assignment met in program text: where its value starts, and while the
 // variables stay as they were, the scalar it stores into or the array and
-// subscript text of its element (neither: found again each time), with a
-// numeric value, and an element's subscript, bound where they can be.
+// subscript text of its element (neither: found again each time). A numeric
+// one is bound as well where it can be: its value and an element's
+// subscript, each read straight from a scalar or constant when it is one,
+// and the store that fits them in `run`.
 struct LetMemo {
-  MemoTag tag;   // value ON_PROGRAM; target, array, sub, number and subscript ON_BOTH
+  MemoTag tag;   // value ON_PROGRAM; everything else ON_BOTH
   char *value;
   void *target;
   int type;
   int array;
   char *sub;
+  void (*run)(const LetMemo &);   // the bound store, or null
   const BoundNumber *number;      // the value
-  const BoundNumber *subscript;   // the element's, with number
+  const float *from;              //   or where it is read, when a scalar or constant
+  const BoundNumber *subscript;   // an element's
+  const float *at;                //   or where it is read
 };
 #define LET_MEMO_SIZE 4096
 static LetMemo LetMemos[LET_MEMO_SIZE];
@@ -29,14 +34,15 @@ static inline void Store(void *v, int type, char *value) {
     *(float *)v = getnumber(value);
 }
 
-// Runs a bound assignment: its subscript, then its value, as the text would.
-static inline void StoreBound(const LetMemo &m) {
-  float *to = (float *)m.target;
-  if (m.subscript) {
-    to = (float *)ArrayElement(m.array, 1, RoundedInt(RunNumber(m.subscript)));
-    VarIndex = m.array;
-  }
-  *to = RunNumber(m.number);
+// The bound stores: an element's subscript first, then the value, as the
+// text reads them.
+template <bool FROM> static inline float Value(const LetMemo &m) { return FROM ? *m.from : RunNumber(m.number); }
+template <bool FROM> static void ToScalar(const LetMemo &m) { *(float *)m.target = Value<FROM>(m); }
+template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
+  int i = RoundedInt(AT ? *m.at : RunNumber(m.subscript));
+  float *to = (float *)ArrayElement(m.array, 1, i);
+  VarIndex = m.array;
+  *to = Value<FROM>(m);
 }
 
 // Every other way: the memo's parts that still hold, or the text, read and
@@ -46,7 +52,7 @@ static inline void StoreBound(const LetMemo &m) {
   int type;
   if (Knows(m.tag, p, ON_PROGRAM)) {
     if (Fresh(m.tag.made, ON_BOTH)) {
-      if (m.number && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return StoreBound(m);
+      if (m.run && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return m.run(m);
       if (m.target) return Store(m.target, m.type, m.value);
       if (m.sub) return Store(ElementAt(m.array, m.type, m.sub), m.type, m.value);
     }
@@ -64,7 +70,7 @@ static inline void StoreBound(const LetMemo &m) {
   bool scalar = e.dims[0] == 0;
   int array = VarIndex;
   char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
-  m = {tag, value, scalar ? v : nullptr, type, array, sub, nullptr, nullptr};
+  m = {tag, value, scalar ? v : nullptr, type, array, sub, nullptr, nullptr, nullptr, nullptr, nullptr};
   if (type == 2) return Store(v, type, value);
   float f;
   char *s;
@@ -75,12 +81,20 @@ static inline void StoreBound(const LetMemo &m) {
   if (!scalar && !sub) return;
   const BoundNumber *subscript = sub ? BindNumber(sub, getclosebracket(sub), 2) : nullptr;
   if (sub && !subscript) return;
-  if (const BoundNumber *number = BindNumber(value, after)) m.number = number, m.subscript = subscript;
+  const BoundNumber *number = BindNumber(value, after);
+  if (!number) return;
+  m.number = number;
+  m.from = LoneOperand(number);
+  m.subscript = subscript;
+  m.at = subscript ? LoneOperand(subscript) : nullptr;
+  if (scalar) m.run = m.from ? ToScalar<true> : ToScalar<false>;
+  else if (m.at) m.run = m.from ? ToElement<true, true> : ToElement<true, false>;
+  else m.run = m.from ? ToElement<false, true> : ToElement<false, false>;
 }
 
 void cmd_let(void) {
   LetMemo &m = LetMemos[TextSlot(cmdline, LET_MEMO_SIZE)];
-  if (m.tag.at == cmdline && Fresh(m.tag.made, ON_BOTH) && m.number && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH)
-    [[likely]] return StoreBound(m);
+  if (m.tag.at == cmdline && Fresh(m.tag.made, ON_BOTH) && m.run && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH)
+    [[likely]] return m.run(m);
   LetFromText(m);
 }

@@ -250,3 +250,9 @@ const BoundNumber *BindNumber(char *p, char *end, int level) {
   n->depth = (unsigned char)b.depth;
   return n;
 }
+
+const float *LoneOperand(const BoundNumber *b) {
+  if (b->run == Scalar) return b->v;
+  if (b->run == Constant) return &b->k;
+  return nullptr;
+}

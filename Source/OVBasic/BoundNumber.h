@@ -47,6 +47,10 @@ struct BoundNumber {
 // expression, 2 for an array subscript it stores into).
 const BoundNumber *BindNumber(char *p, char *end, int level = 1);
 
+// Where a bound number that is a lone scalar or constant reads it (valid
+// as long as the bound number), else null.
+const float *LoneOperand(const BoundNumber *b);
+
 // Its value, with every error the evaluator would raise reading the text:
 // where that reading would reach the stack's limit, it is the reading.
 inline float RunNumber(const BoundNumber *b) {
