@@ -63,6 +63,9 @@ template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
   while (*p && *p != eq) p++;
   if (*p == 0) error("Unknown command");
   char *value = p + 1;
+  // Two assignments taking turns at one slot bind nothing: they would use
+  // up the room for bound numbers.
+  bool evicts = m.tag.at && m.tag.at != cmdline && Fresh(m.tag.made, ON_BOTH);
   MemoTag tag = TagNow(cmdline);
   void *v = findvarref(cmdline, V_FIND, &end, &type);
   if (!InProgramText(cmdline)) return Store(v, type, value);
@@ -78,7 +81,7 @@ template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
   char *after = evaluate(value, &f, &s, &t);
   *(float *)v = f;
   // bound now, for the next time: the value, and an element's subscript
-  if (!scalar && !sub) return;
+  if ((!scalar && !sub) || evicts) return;
   const BoundNumber *subscript = sub ? BindNumber(sub, getclosebracket(sub), 2) : nullptr;
   if (sub && !subscript) return;
   const BoundNumber *number = BindNumber(value, after);

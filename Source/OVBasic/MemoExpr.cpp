@@ -223,8 +223,12 @@ void Remember(char *p, char *end, int type) {
   else if (type == 1 && n == 1 && OperandOf(s[0])) shape = S_ONE;
   else if (type == 1 && n == 3 && s[2].kind == K_OP && OperandOf(s[0]) && OperandOf(s[1]))
     shape = IsPlainNumberOp(s[2].op) ? S_PLAIN : S_OPERATOR;
-  // a number that needs more than a read or a plain operator is run bound
-  const BoundNumber *bound = type == 1 && n > 0 && shape <= S_OPERATOR ? BindNumber(p, end) : nullptr;
+  // A number that needs more than a read or a plain operator is run bound,
+  // unless it takes the slot of another text's fresh memo: two texts taking
+  // turns at one slot would use up the room for bound numbers.
+  Remembered &was = ExprMemos[TextSlot(p, EXPR_MEMO_SIZE)];
+  bool evicts = was.tag.at && was.tag.at != p && Fresh(was.tag.made, ON_BOTH);
+  const BoundNumber *bound = type == 1 && n > 0 && shape <= S_OPERATOR && !evicts ? BindNumber(p, end) : nullptr;
   if (bound) depth = bound->depth;
   if (shape == S_STEPS && n > 0) n = Fuse(code, n);
   int kept = bound ? 0 : n;
