@@ -23,6 +23,7 @@ struct LetMemo {
   const float *from;              //   or where it is read, when a scalar or constant
   const BoundNumber *subscript;   // an element's
   const float *at;                //   or where it is read
+  bool retry;                     // not bound for taking another's slot: bind when met again
 };
 #define LET_MEMO_SIZE 4096
 static LetMemo LetMemos[LET_MEMO_SIZE];
@@ -53,6 +54,10 @@ template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
   if (Knows(m.tag, p, ON_PROGRAM)) {
     if (Fresh(m.tag.made, ON_BOTH)) {
       if (m.run && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return m.run(m);
+      if (m.retry) {   // the slot is its own now: read afresh, and bound
+        m.tag.at = nullptr;
+        return LetFromText(m);
+      }
       if (m.target) return Store(m.target, m.type, m.value);
       if (m.sub) return Store(ElementAt(m.array, m.type, m.sub), m.type, m.value);
     }
@@ -73,7 +78,7 @@ template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
   bool scalar = e.dims[0] == 0;
   int array = VarIndex;
   char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
-  m = {tag, value, scalar ? v : nullptr, type, array, sub, nullptr, nullptr, nullptr, nullptr, nullptr};
+  m = {tag, value, scalar ? v : nullptr, type, array, sub, nullptr, nullptr, nullptr, nullptr, nullptr, false};
   if (type == 2) return Store(v, type, value);
   float f;
   char *s;
@@ -81,7 +86,11 @@ template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
   char *after = evaluate(value, &f, &s, &t);
   *(float *)v = f;
   // bound now, for the next time: the value, and an element's subscript
-  if ((!scalar && !sub) || evicts) return;
+  if (!scalar && !sub) return;
+  if (evicts) {
+    m.retry = true;
+    return;
+  }
   const BoundNumber *subscript = sub ? BindNumber(sub, getclosebracket(sub), 2) : nullptr;
   if (sub && !subscript) return;
   const BoundNumber *number = BindNumber(value, after);

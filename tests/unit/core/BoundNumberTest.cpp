@@ -140,3 +140,31 @@ TEST_F(BoundNumbers, RunningOutOfRoomForgetsEveryBoundNumber) {
   EXPECT_EQ(Bits(run(b)), Bits(want));
 }
 }  // namespace
+
+namespace {
+// Two assignments whose texts share a memo slot (4096 bytes apart): one run
+// once before the other's loop, then both taking turns. Every run stores
+// what the text says.
+TEST_F(BoundNumbers, AssignmentsSharingASlot) {
+  const std::string eq(1, TKN(T_EQUAL));
+  for (int pad = 0; pad < 300; pad++) {
+    HarnessReset();
+    ASSERT_EQ(RunLine("5 GOSUB 10:GOTO 50"), "");
+    ASSERT_EQ(RunLine("10 Y=Y+7:RETURN"), "");
+    for (int l = 0; l < 17; l++) ASSERT_EQ(RunLine(std::to_string(20 + l) + " REM " + std::string(230, 'x')), "");
+    ASSERT_EQ(RunLine("40 REM " + std::string(pad, 'x')), "");
+    ASSERT_EQ(RunLine("50 FOR K=1 TO 4:X=X*2+K:IF K>2 THEN GOSUB 10"), "");
+    ASSERT_EQ(RunLine("60 NEXT"), "");
+    const std::string ys = "Y" + eq + "Y", xs = "X" + eq + "X";
+    char *y = (char *)memmem(pmemory, PROG_SIZE, ys.data(), ys.size());
+    char *x = (char *)memmem(pmemory, PROG_SIZE, xs.data(), xs.size());
+    ASSERT_TRUE(x && y);
+    if ((x - y) % 4096 != 0) continue;
+    EXPECT_EQ(Direct("RUN"), "");
+    EXPECT_EQ(Num("X"), 26);
+    EXPECT_EQ(Num("Y"), 21);
+    return;
+  }
+  FAIL() << "no padding puts the two texts 4096 bytes apart";
+}
+}  // namespace
