@@ -228,7 +228,8 @@ void Remember(char *p, char *end, int type) {
   // turns at one slot would use up the room for bound numbers.
   Remembered &was = ExprMemos[TextSlot(p, EXPR_MEMO_SIZE)];
   bool evicts = was.tag.at && was.tag.at != p && Fresh(was.tag.made, ON_BOTH);
-  const BoundNumber *bound = type == 1 && n > 0 && shape <= S_OPERATOR && !evicts ? BindNumber(p, end) : nullptr;
+  bool bindable = type == 1 && n > 0 && shape <= S_OPERATOR;
+  const BoundNumber *bound = bindable && !evicts ? BindNumber(p, end) : nullptr;
   if (bound) depth = bound->depth;
   if (shape == S_STEPS && n > 0) n = Fuse(code, n);
   int kept = bound ? 0 : n;
@@ -240,6 +241,7 @@ void Remember(char *p, char *end, int type) {
   r.end = end;
   r.a = r.b = nullptr;
   r.bound = bound;
+  r.retry = bindable && evicts;
   r.n = (short)n;
   r.first = (unsigned short)(steps - ExprSteps);
   r.depth = (unsigned char)depth;
@@ -283,6 +285,10 @@ static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end
 
 int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
+  if (r.retry) {   // the slot is its own now: read afresh, and bound
+    ExprMemos[TextSlot(r.tag.at, EXPR_MEMO_SIZE)].tag.at = nullptr;
+    return 0;
+  }
   if (r.bound) {
     const BoundNumber *b = r.bound;   // read before it runs, which may remember other text in r
     *end = r.end;

@@ -55,6 +55,7 @@ struct Remembered {
   unsigned char type;     // of the result: 1 number, 2 string
   unsigned char op;       // S_PLAIN, S_OPERATOR: the operator's tokentbl row
   Shape shape;
+  bool retry;             // a number not bound for taking another's slot: read afresh when met again
 };
 #define EXPR_MEMO_SIZE 4096
 extern Remembered ExprMemos[EXPR_MEMO_SIZE];
