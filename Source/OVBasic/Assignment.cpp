@@ -1,18 +1,29 @@
 // LET, written or implied: the statement loop sends every statement that
 // does not start with a command token here.
 // Module: commands.
+#include "BoundNumber.h"
 #include "MemoOperand.h"
+#include "Operators.h"
 
 // An assignment met in program text: where its value starts, and while the
 // variables stay as they were, the scalar it stores into or the array and
-// subscript text of its element (neither: found again each time).
+// subscript text of its element (neither: found again each time). A numeric
+// one is bound as well where it can be: its value and an element's
+// subscript, each read straight from a scalar or constant when it is one,
+// and the store that fits them in `run`.
 struct LetMemo {
-  MemoTag tag;   // value ON_PROGRAM; target, array and sub ON_BOTH
+  MemoTag tag;   // value ON_PROGRAM; everything else ON_BOTH
   char *value;
   void *target;
   int type;
   int array;
   char *sub;
+  void (*run)(const LetMemo &);   // the bound store, or null
+  const BoundNumber *number;      // the value
+  const float *from;              //   or where it is read, when a scalar or constant
+  const BoundNumber *subscript;   // an element's
+  const float *at;                //   or where it is read
+  bool retry;                     // not bound for taking another's slot: bind when met again
 };
 #define LET_MEMO_SIZE 4096
 static LetMemo LetMemos[LET_MEMO_SIZE];
@@ -24,12 +35,29 @@ static inline void Store(void *v, int type, char *value) {
     *(float *)v = getnumber(value);
 }
 
-void cmd_let(void) {
+// The bound stores: an element's subscript first, then the value, as the
+// text reads them.
+template <bool FROM> static inline float Value(const LetMemo &m) { return FROM ? *m.from : RunNumber(m.number); }
+template <bool FROM> static void ToScalar(const LetMemo &m) { *(float *)m.target = Value<FROM>(m); }
+template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
+  int i = RoundedInt(AT ? *m.at : RunNumber(m.subscript));
+  float *to = (float *)ArrayElement(m.array, 1, i);
+  VarIndex = m.array;
+  *to = Value<FROM>(m);
+}
+
+// Every other way: the memo's parts that still hold, or the text, read and
+// bound for the next time.
+[[gnu::noinline]] static void LetFromText(LetMemo &m) {
   char *p = cmdline, *end;
   int type;
-  LetMemo &m = LetMemos[TextSlot(p, LET_MEMO_SIZE)];
   if (Knows(m.tag, p, ON_PROGRAM)) {
     if (Fresh(m.tag.made, ON_BOTH)) {
+      if (m.run && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return m.run(m);
+      if (m.retry) {   // the slot is its own now: read afresh, and bound
+        m.tag.at = nullptr;
+        return LetFromText(m);
+      }
       if (m.target) return Store(m.target, m.type, m.value);
       if (m.sub) return Store(ElementAt(m.array, m.type, m.sub), m.type, m.value);
     }
@@ -39,13 +67,46 @@ void cmd_let(void) {
   const char eq = TKN(T_EQUAL);
   while (*p && *p != eq) p++;
   if (*p == 0) error("Unknown command");
+  char *value = p + 1;
+  // Two assignments taking turns at one slot bind nothing: they would use
+  // up the room for bound numbers.
+  bool evicts = m.tag.at && m.tag.at != cmdline && Fresh(m.tag.made, ON_BOTH);
   MemoTag tag = TagNow(cmdline);
   void *v = findvarref(cmdline, V_FIND, &end, &type);
-  if (InProgramText(cmdline)) {
-    const s_vartbl &e = vartbl[VarIndex];
-    bool scalar = e.dims[0] == 0;
-    char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
-    m = {tag, p + 1, scalar ? v : nullptr, type, VarIndex, sub};
+  if (!InProgramText(cmdline)) return Store(v, type, value);
+  const s_vartbl &e = vartbl[VarIndex];
+  bool scalar = e.dims[0] == 0;
+  int array = VarIndex;
+  char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
+  m = {tag, value, scalar ? v : nullptr, type, array, sub, nullptr, nullptr, nullptr, nullptr, nullptr, false};
+  if (type == 2) return Store(v, type, value);
+  float f;
+  char *s;
+  int t = 1;
+  char *after = evaluate(value, &f, &s, &t);
+  *(float *)v = f;
+  // bound now, for the next time: the value, and an element's subscript
+  if (!scalar && !sub) return;
+  if (evicts) {
+    m.retry = true;
+    return;
   }
-  Store(v, type, p + 1);
+  const BoundNumber *subscript = sub ? BindNumber(sub, getclosebracket(sub), 2) : nullptr;
+  if (sub && !subscript) return;
+  const BoundNumber *number = BindNumber(value, after);
+  if (!number) return;
+  m.number = number;
+  m.from = LoneOperand(number);
+  m.subscript = subscript;
+  m.at = subscript ? LoneOperand(subscript) : nullptr;
+  if (scalar) m.run = m.from ? ToScalar<true> : ToScalar<false>;
+  else if (m.at) m.run = m.from ? ToElement<true, true> : ToElement<true, false>;
+  else m.run = m.from ? ToElement<false, true> : ToElement<false, false>;
+}
+
+void cmd_let(void) {
+  LetMemo &m = LetMemos[TextSlot(cmdline, LET_MEMO_SIZE)];
+  if (m.tag.at == cmdline && Fresh(m.tag.made, ON_BOTH) && m.run && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH)
+    [[likely]] return m.run(m);
+  LetFromText(m);
 }

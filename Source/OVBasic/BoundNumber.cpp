@@ -1,20 +1,258 @@
-// Numeric expressions bound once (BoundNumber.h). For now a bound number is
-// its text, run by the evaluator.
+// Numeric expressions bound once (BoundNumber.h): the remembered steps of an
+// expression turned into a tree whose nodes each run one specialised piece
+// (an operator on two scalars, on a node and a constant, an element of an
+// array, a function of a node, ...), left operand before right, as the
+// evaluator reads them.
 // Module: OVBasic.
+#include <cstring>
 #include "BoundNumber.h"
+#include "Expression.h"
+#include "MemoExpr.h"
+#include "MemoOperand.h"
+#include "Operators.h"
 
-#define BOUND_NUMBERS 4096
-static BoundNumber Bound[BOUND_NUMBERS];
-static unsigned BoundUsed;
+namespace {
+using Run = float (*)(const BoundNumber *);
 
-const BoundNumber *BindNumber(char *p, char *end) {
-  (void)end;
-  if (!InProgramText(p)) return nullptr;
-  if (BoundUsed == BOUND_NUMBERS) {
-    VariablesChanged();
-    BoundUsed = 0;
+// Where an operand of a node is: a scalar, a constant, a node.
+enum Where { AT_VAR, AT_CONST, AT_NODE };
+struct LV { static float Get(const BoundNumber *n) { return *n->v; } };
+struct LK { static float Get(const BoundNumber *n) { return n->k; } };
+struct LN { static float Get(const BoundNumber *n) { return n->a->run(n->a); } };
+struct RV { static float Get(const BoundNumber *n) { return *n->w; } };
+struct RK { static float Get(const BoundNumber *n) { return n->j; } };
+struct RN { static float Get(const BoundNumber *n) { return n->b->run(n->b); } };
+
+template <int OP, class L, class R> float Infix(const BoundNumber *n) {
+  float a = L::Get(n);
+  float b = R::Get(n);
+  return NumberOp(OP, a, b);
+}
+template <int OP> Run InfixFor(Where l, Where r) {
+  static const Run table[3][3] = {{Infix<OP, LV, RV>, Infix<OP, LV, RK>, Infix<OP, LV, RN>},
+                                  {Infix<OP, LK, RV>, Infix<OP, LK, RK>, Infix<OP, LK, RN>},
+                                  {Infix<OP, LN, RV>, Infix<OP, LN, RK>, Infix<OP, LN, RN>}};
+  return table[l][r];
+}
+Run InfixRun(int op, Where l, Where r) {
+  switch (op) {
+#define OV_INFIX(T) case T: return InfixFor<T>(l, r);
+    OV_INFIX(T_ADD) OV_INFIX(T_SUB) OV_INFIX(T_MUL) OV_INFIX(T_DIV) OV_INFIX(T_POW)
+    OV_INFIX(T_DIVINT) OV_INFIX(T_MOD) OV_INFIX(T_LT) OV_INFIX(T_GT) OV_INFIX(T_EQUAL)
+    OV_INFIX(T_NE) OV_INFIX(T_LTE) OV_INFIX(T_LTE2) OV_INFIX(T_GTE) OV_INFIX(T_GTE2)
+    OV_INFIX(T_AND) OV_INFIX(T_OR) OV_INFIX(T_XOR)
+#undef OV_INFIX
+    default: return nullptr;
   }
-  BoundNumber &b = Bound[BoundUsed++];
-  b.text = p;
-  return &b;
+}
+
+float Scalar(const BoundNumber *n) { return LV::Get(n); }
+float Constant(const BoundNumber *n) { return LK::Get(n); }
+float NegScalar(const BoundNumber *n) { return -LV::Get(n); }
+float NegNode(const BoundNumber *n) { return -LN::Get(n); }
+float NotScalar(const BoundNumber *n) { return NotOf(LV::Get(n)); }
+float NotNode(const BoundNumber *n) { return NotOf(LN::Get(n)); }
+
+// An element as findvar reaches it: the subscript rounded, then checked.
+float ElementOfScalar(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, RoundedInt(LV::Get(n))); }
+float ElementOfNode(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, RoundedInt(LN::Get(n))); }
+
+// A one-number function: its argument text is copied into a temporary
+// string all the same (the same limits and messages, and the same bytes in
+// the heap for PEEK to find), then the bound argument is evaluated and the
+// function applied.
+inline void CopyArgs(const BoundNumber *n) {
+  char *tmp = GetTempStringSpace();
+  memcpy(tmp, n->args, n->len);
+  tmp[n->len] = 0;
+  ep = tmp;
+}
+float FunctionOfScalar(const BoundNumber *n) {
+  CopyArgs(n);
+  return n->fn(LV::Get(n));
+}
+float FunctionOfNode(const BoundNumber *n) {
+  CopyArgs(n);
+  float x = LN::Get(n);
+  return n->fn(x);
+}
+
+// Bound numbers calling a function out just now: their nodes must stay put.
+int CallsOut;
+
+// Any other numeric function, called as the evaluator calls it.
+float CalledFunction(const BoundNumber *n) {
+  struct Out {
+    Out() { CallsOut++; }
+    ~Out() { CallsOut--; }
+  } out;
+  int depth = StackDepth;
+  StackDepth = depth + n->idx;
+  CallFunction(n->arg, n->len, n->inplace);
+  StackDepth = depth;
+  return fret;
+}
+
+#define BOUND_NODES 16384
+#define NODES_A_BINDING 128
+BoundNumber Nodes[BOUND_NODES];
+unsigned NodesUsed;
+
+// An operand on the binder's stack: where it is and what it holds.
+struct Item {
+  Where where;
+  union {
+    const float *v;
+    float k;
+    const BoundNumber *node;
+  };
+};
+
+struct Binder {
+  char *text;
+  unsigned first;   // of the nodes this binding took
+  int depth = 0;
+  bool ok = true;
+
+  BoundNumber *Node(Run run) {
+    if (NodesUsed - first >= NODES_A_BINDING) {
+      ok = false;
+      return &Nodes[first];   // overwritten in vain: the binding fails
+    }
+    BoundNumber *n = &Nodes[NodesUsed++];
+    *n = BoundNumber{};
+    n->run = run;
+    n->text = text;
+    return n;
+  }
+  // A node reading it, for an operand that must be a node.
+  const BoundNumber *AsNode(const Item &i) {
+    if (i.where == AT_NODE) return i.node;
+    BoundNumber *n = Node(i.where == AT_VAR ? Scalar : Constant);
+    if (i.where == AT_VAR) n->v = i.v;
+    else n->k = i.k;
+    return n;
+  }
+  static Item Of(const BoundNumber *n) {
+    Item i{AT_NODE, {}};
+    i.node = n;
+    return i;
+  }
+  // A node of one operand: a scalar read in place, or a node.
+  Item Unary(const Item &x, Run onScalar, Run onNode) {
+    BoundNumber *n;
+    if (x.where == AT_VAR) {
+      n = Node(onScalar);
+      n->v = x.v;
+    } else {
+      n = Node(onNode);
+      n->a = AsNode(x);
+    }
+    return Of(n);
+  }
+
+  // The expression from p to end, its operands at evaluator level `level`.
+  bool Expression(char *p, char *end, int level, Item *out) {
+    Step code[MAX_STEPS];
+    int d;
+    int n = ReadSteps(p, end, 1, level, code, &d);
+    if (n <= 0) return false;
+    if (d > depth) depth = d;
+    Item stack[MAX_STEPS];
+    int sp = 0;
+    for (int i = 0; i < n && ok; i++) {
+      const Step &s = code[i];
+      switch (s.kind) {
+        case K_CONST:
+          stack[sp] = {AT_CONST, {}};
+          stack[sp++].k = s.k;
+          break;
+        case K_VAR:
+          stack[sp] = {AT_VAR, {}};
+          stack[sp++].v = s.v;
+          break;
+        case K_NEG:
+          if (stack[sp - 1].where == AT_CONST) stack[sp - 1].k = -stack[sp - 1].k;   // exact
+          else stack[sp - 1] = Unary(stack[sp - 1], NegScalar, NegNode);
+          break;
+        case K_NOT: stack[sp - 1] = Unary(stack[sp - 1], NotScalar, NotNode); break;
+        case K_ELEM: {
+          Item e = Unary(stack[sp - 1], ElementOfScalar, ElementOfNode);
+          const_cast<BoundNumber *>(e.node)->idx = s.idx;
+          stack[sp - 1] = e;
+          break;
+        }
+        case K_OP: {
+          Run run = InfixRun(s.op, stack[sp - 2].where, stack[sp - 1].where);
+          if (!run) return false;
+          const Item l = stack[sp - 2], r = stack[--sp];
+          BoundNumber *node = Node(run);
+          if (l.where == AT_VAR) node->v = l.v;
+          else if (l.where == AT_CONST) node->k = l.k;
+          else node->a = l.node;
+          if (r.where == AT_VAR) node->w = r.v;
+          else if (r.where == AT_CONST) node->j = r.k;
+          else node->b = r.node;
+          stack[sp - 1] = Of(node);
+          break;
+        }
+        case K_CALL: {
+          const s_tokentbl &row = tokentbl[s.op];
+          if (!(row.type & KW_NUMBER)) return false;
+          MathFunction fn = row.type & KW_FUNCTION && s.inplace ? MathFunctionOf(s.op) : nullptr;
+          Item arg;
+          if (fn && Expression(s.arg + 1, s.arg + 1 + s.len, s.idx + 1, &arg)) {
+            Item f = Unary(arg, FunctionOfScalar, FunctionOfNode);
+            BoundNumber *call = const_cast<BoundNumber *>(f.node);
+            call->fn = fn;
+            call->args = s.arg + 1;
+            call->len = s.len;
+            stack[sp++] = f;
+          } else {
+            if (!ok) return false;
+            BoundNumber *node = Node(CalledFunction);
+            node->arg = s.arg;
+            node->idx = s.idx;
+            node->len = s.len;
+            node->inplace = s.inplace;
+            stack[sp++] = Of(node);
+          }
+          break;
+        }
+        default: return false;   // strings
+      }
+    }
+    if (!ok || sp != 1) return false;
+    *out = stack[0];
+    return true;
+  }
+};
+}  // namespace
+
+const BoundNumber *BindNumber(char *p, char *end, int level) {
+  if (!InProgramText(p) || Forgetful) return nullptr;
+  if (NodesUsed + NODES_A_BINDING > BOUND_NODES) {
+    if (CallsOut) return nullptr;
+    VariablesChanged();
+    NodesUsed = 0;
+  }
+  Binder b{p, NodesUsed};
+  Item root;
+  if (!b.Expression(p, end, level, &root) || b.depth > BOUND_DEPTH) {
+    NodesUsed = b.first;
+    return nullptr;
+  }
+  BoundNumber *n = const_cast<BoundNumber *>(b.AsNode(root));
+  if (!b.ok) {
+    NodesUsed = b.first;
+    return nullptr;
+  }
+  n->depth = (unsigned char)b.depth;
+  return n;
+}
+
+const float *LoneOperand(const BoundNumber *b) {
+  if (b->run == Scalar) return b->v;
+  if (b->run == Constant) return &b->k;
+  return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "Expression.h"
 #include "MemoExpr.h"
 #include "MemoOperand.h"
+#include "Operators.h"
 
 float farg1, farg2, fret;
 char *sarg1, *sarg2, *sret, *ep;
@@ -37,11 +38,7 @@ char *VtoC(char *p) {
 
 void Vstrcpy(char *dest, const char *src) { memmove(dest, src, (size_t)(unsigned char)*src + 1); }
 
-int OVround(float x) {
-  double d = x;
-  if (!(d >= -2147483648.5 && d <= 2147483647.5)) error("Number too large for an integer");
-  return (int)(d >= 0 ? d + 0.5 : d - 0.5);
-}
+int OVround(float x) { return RoundedInt(x); }
 
 void NumberText(char *out, size_t size, const char *fmt, float f) {
   if (f > -1e6f && f < 1e6f && f == (float)(int)f && !(f == 0 && std::signbit(f)) && size >= 9) {

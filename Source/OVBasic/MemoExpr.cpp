@@ -200,34 +200,55 @@ static Step *TakeSteps(int n) {
   return s;
 }
 
+int ReadSteps(char *p, char *end, int type, int level, Step *code, int *depth) {
+  Compiler c;
+  char *q = p;
+  c.Expression(q, level);
+  if (!(c.ok && q == end && c.nt == 1 && c.types[0] == type && c.depth <= 255)) return -1;
+  for (int i = 0; i < c.n; i++) code[i] = c.code[i];
+  *depth = c.depth;
+  return c.n;
+}
+
 void Remember(char *p, char *end, int type) {
   if (!InProgramText(p) || Forgetful) return;
   MemoTag tag = TagNow(p);
-  Compiler c;
-  char *q = p;
-  c.Expression(q, 1);
-  int n = c.ok && q == end && c.nt == 1 && c.types[0] == type && c.depth <= 255 ? c.n : -1;
-  const Step *s = c.code;
+  Step code[MAX_STEPS];
+  int depth = 0;
+  int n = ReadSteps(p, end, type, 1, code, &depth);
+  const Step *s = code;
   Shape shape = S_STEPS;
   if (n == 1 && s[0].kind == K_SVAR) shape = S_STRING;
   else if (n == 1 && s[0].kind == K_CALL) shape = S_CALL;
   else if (type == 1 && n == 1 && OperandOf(s[0])) shape = S_ONE;
   else if (type == 1 && n == 3 && s[2].kind == K_OP && OperandOf(s[0]) && OperandOf(s[1]))
     shape = IsPlainNumberOp(s[2].op) ? S_PLAIN : S_OPERATOR;
-  if (shape == S_STEPS && n > 0) n = Fuse(c.code, n);
-  Step *steps = n > 0 ? TakeSteps(n) : ExprSteps;
+  // A number that needs more than a read or a plain operator is run bound,
+  // unless it takes the slot of another text's fresh memo: two texts taking
+  // turns at one slot would use up the room for bound numbers.
+  Remembered &was = ExprMemos[TextSlot(p, EXPR_MEMO_SIZE)];
+  bool evicts = was.tag.at && was.tag.at != p && Fresh(was.tag.made, ON_BOTH);
+  bool bindable = type == 1 && n > 0 && shape <= S_OPERATOR;
+  const BoundNumber *bound = bindable && !evicts ? BindNumber(p, end) : nullptr;
+  if (bound) depth = bound->depth;
+  if (shape == S_STEPS && n > 0) n = Fuse(code, n);
+  int kept = bound ? 0 : n;
+  Step *steps = kept > 0 ? TakeSteps(kept) : ExprSteps;
   if (!steps) return;
-  for (int i = 0; i < n; i++) steps[i] = c.code[i];
+  for (int i = 0; i < kept; i++) steps[i] = code[i];
   Remembered &r = ExprMemos[TextSlot(p, EXPR_MEMO_SIZE)];
   r.tag = tag;
   r.end = end;
   r.a = r.b = nullptr;
+  r.bound = bound;
+  r.retry = bindable && evicts;
   r.n = (short)n;
   r.first = (unsigned short)(steps - ExprSteps);
-  r.depth = (unsigned char)c.depth;
+  r.depth = (unsigned char)depth;
   r.type = (unsigned char)type;
-  r.op = shape == S_PLAIN || shape == S_OPERATOR ? steps[2].op : 0;
   r.shape = shape;
+  if (bound) return;
+  r.op = shape == S_PLAIN || shape == S_OPERATOR ? steps[2].op : 0;
   if (shape == S_STRING) r.str = steps[0].s;
   if (shape == S_ONE) r.a = r.b = OperandOf(steps[0]);
   if (shape == S_PLAIN || shape == S_OPERATOR) r.a = OperandOf(steps[0]), r.b = OperandOf(steps[1]);
@@ -264,6 +285,18 @@ static int RunLoop(const Remembered &r, float *f, char **str, int *t, char **end
 
 int RunSteps(const Remembered &r, float *f, char **str, int *t, char **end) {
   if (r.n < 0 || StackDepth + r.depth > STACK_DEPTH_LIMIT) return -1;   // the general path, and its message
+  if (r.retry) {   // the slot is its own now: read afresh, and bound
+    ExprMemos[TextSlot(r.tag.at, EXPR_MEMO_SIZE)].tag.at = nullptr;
+    return 0;
+  }
+  if (r.bound) {
+    const BoundNumber *b = r.bound;   // read before it runs, which may remember other text in r
+    *end = r.end;
+    *f = b->run(b);
+    *str = nullptr;
+    *t = 1;
+    return 1;
+  }
   if (r.shape == S_CALL) {
     const int type = r.type;   // read before the call, which may remember other text
     *end = r.end;

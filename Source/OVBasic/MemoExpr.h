@@ -7,6 +7,7 @@
 // unary minus and NOT, functions and the infix operators qualify.
 // Module: OVBasic.
 #pragma once
+#include "BoundNumber.h"
 #include "Expression.h"
 #include "Memo.h"
 #include "Operators.h"
@@ -47,12 +48,14 @@ struct Remembered {
     char *str;        // S_STRING: the string
   };
   const float *b;
+  const BoundNumber *bound;   // S_STEPS, S_CALL, S_OPERATOR of a number: it, bound (its steps unused)
   short n;          // of its steps; -1: the text does not qualify
   unsigned short first;   // of its steps in ExprSteps
   unsigned char depth;    // the evaluator frames the general path nests at most
   unsigned char type;     // of the result: 1 number, 2 string
   unsigned char op;       // S_PLAIN, S_OPERATOR: the operator's tokentbl row
   Shape shape;
+  bool retry;             // a number not bound for taking another's slot: read afresh when met again
 };
 #define EXPR_MEMO_SIZE 4096
 extern Remembered ExprMemos[EXPR_MEMO_SIZE];
@@ -83,6 +86,13 @@ int RunSteps(const Remembered &r, float *f, char **s, int *t, char **end);
   *t = 1;
   return 1;
 }
+// Reads the expression at p, which the general evaluator has just read up
+// to end with a result of the given type, into at most MAX_STEPS steps at
+// code (unfused), its operands at evaluator level `level` and below: the
+// number of steps, with the deepest level in *depth; -1 when it does not
+// qualify.
+int ReadSteps(char *p, char *end, int type, int level, Step *code, int *depth);
+
 // Remember the expression at p that the general evaluator just read up to
 // end, with a result of the given type.
 void Remember(char *p, char *end, int type);

@@ -1,9 +1,18 @@
-// The arithmetic of the numeric operators that cannot fail (+ - *, the
-// comparisons and NOT), inline, so that their handlers, the evaluator and a
-// remembered expression compute with the very same code.
+// The arithmetic of the numeric operators, inline, so that their handlers,
+// the evaluator, a remembered expression and a bound number compute with
+// the very same code: the same float operations and the same errors.
 // Module: OVBasic.
 #pragma once
+#include <cmath>
 #include "OVBasic.h"
+
+// A number rounded to the nearest int, halves away from zero, as OVround
+// gives it (inline here for the bound forms' subscripts and operators).
+inline int RoundedInt(float x) {
+  double d = x;
+  if (!(d >= -2147483648.5 && d <= 2147483647.5)) error("Number too large for an integer");
+  return (int)(d >= 0 ? d + 0.5 : d - 0.5);
+}
 
 inline float Truth(bool b) { return b ? 1.0f : 0.0f; }
 // NOT of a number, as the evaluator applies it.
@@ -44,5 +53,48 @@ inline float PlainNumberOp(int op, float a, float b) {
     case T_NE: return Truth(NumbersHold(T_NE, a, b));
     case T_LTE: case T_LTE2: return Truth(NumbersHold(T_LTE, a, b));
     default: return Truth(NumbersHold(T_GTE, a, b));
+  }
+}
+
+// The operators that can fail.
+inline float DivideOf(float a, float b) {
+  if (b == 0) error("Divide by zero");
+  return a / b;
+}
+// A square is exact in double, as pow gives it, so it needs no pow.
+inline float PowerOf(float a, float b) {
+  double x = a;
+  return b == 2 ? (float)(x * x) : (float)pow(x, (double)b);
+}
+inline float IntDivideOf(float fa, float fb) {
+  int a = RoundedInt(fa), b = RoundedInt(fb);
+  if (b == 0) error("Divide by zero");
+  return (b == -1) ? -(float)a : (float)(a / b);   // INT_MIN / -1 has no int result
+}
+inline float ModOf(float fa, float fb) {
+  int a = RoundedInt(fa), b = RoundedInt(fb);
+  if (b == 0) error("Divide by zero");
+  return (b == -1) ? 0.0f : (float)(a % b);
+}
+
+inline bool IsNumberOp(int op) {
+  switch (op) {
+    case T_DIV: case T_POW: case T_DIVINT: case T_MOD: case T_AND: case T_OR: case T_XOR: return true;
+    default: return IsPlainNumberOp(op);
+  }
+}
+
+// a op b for any numeric infix operator (IsNumberOp), as its handler
+// computes it.
+inline float NumberOp(int op, float a, float b) {
+  switch (op) {
+    case T_DIV: return DivideOf(a, b);
+    case T_POW: return PowerOf(a, b);
+    case T_DIVINT: return IntDivideOf(a, b);
+    case T_MOD: return ModOf(a, b);
+    case T_AND: return (float)(RoundedInt(a) & RoundedInt(b));
+    case T_OR: return (float)(RoundedInt(a) | RoundedInt(b));
+    case T_XOR: return (float)(RoundedInt(a) ^ RoundedInt(b));
+    default: return PlainNumberOp(op, a, b);
   }
 }

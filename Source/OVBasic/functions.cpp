@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Ondravel.h"
+#include "MathFunctions.h"
 #include "Random.h"
 #include "StringCopy.h"
 
@@ -32,26 +33,45 @@ static int ByteArg(char *p) {
   return n;
 }
 
-void fun_abs(void) { fret = std::fabs(getnumber(FunctionArg())); }
-void fun_atn(void) { fret = atanf(getnumber(FunctionArg())); }
-void fun_cos(void) { fret = cosf(getnumber(FunctionArg())); }
-void fun_exp(void) { fret = expf(getnumber(FunctionArg())); }
-void fun_log(void) { fret = logf(getnumber(FunctionArg())); }
-void fun_sin(void) { fret = sinf(getnumber(FunctionArg())); }
-void fun_tan(void) { fret = tanf(getnumber(FunctionArg())); }
-void fun_int(void) { fret = floorf(getnumber(FunctionArg())); }
-void fun_fix(void) { fret = (float)TruncToInt(getnumber(FunctionArg())); }
-void fun_cint(void) { fret = (float)getinteger(FunctionArg()); }
-
-void fun_sgn(void) {
-  float f = getnumber(FunctionArg());
-  fret = f > 0 ? 1.0f : f < 0 ? -1.0f : 0.0f;
+static float AbsOf(float f) { return std::fabs(f); }
+static float AtnOf(float f) { return atanf(f); }
+static float CosOf(float f) { return cosf(f); }
+static float ExpOf(float f) { return expf(f); }
+static float LogOf(float f) { return logf(f); }
+static float SinOf(float f) { return sinf(f); }
+static float TanOf(float f) { return tanf(f); }
+static float IntOf(float f) { return floorf(f); }
+static float FixOf(float f) { return (float)TruncToInt(f); }
+static float CintOf(float f) { return (float)OVround(f); }
+static float SgnOf(float f) { return f > 0 ? 1.0f : f < 0 ? -1.0f : 0.0f; }
+static float SqrOf(float f) {
+  if (f < 0) error("Negative argument to SQR()");
+  return sqrtf(f);
 }
 
-void fun_sqr(void) {
-  float f = getnumber(FunctionArg());
-  if (f < 0) error("Negative argument to SQR()");
-  fret = sqrtf(f);
+void fun_abs(void) { fret = AbsOf(getnumber(FunctionArg())); }
+void fun_atn(void) { fret = AtnOf(getnumber(FunctionArg())); }
+void fun_cos(void) { fret = CosOf(getnumber(FunctionArg())); }
+void fun_exp(void) { fret = ExpOf(getnumber(FunctionArg())); }
+void fun_log(void) { fret = LogOf(getnumber(FunctionArg())); }
+void fun_sin(void) { fret = SinOf(getnumber(FunctionArg())); }
+void fun_tan(void) { fret = TanOf(getnumber(FunctionArg())); }
+void fun_int(void) { fret = IntOf(getnumber(FunctionArg())); }
+void fun_fix(void) { fret = FixOf(getnumber(FunctionArg())); }
+void fun_cint(void) { fret = CintOf(getnumber(FunctionArg())); }
+void fun_sgn(void) { fret = SgnOf(getnumber(FunctionArg())); }
+void fun_sqr(void) { fret = SqrOf(getnumber(FunctionArg())); }
+
+MathFunction MathFunctionOf(int row) {
+  static const struct {
+    void (*handler)(void);
+    MathFunction f;
+  } Table[] = {{fun_abs, AbsOf}, {fun_atn, AtnOf}, {fun_cos, CosOf}, {fun_exp, ExpOf},
+               {fun_log, LogOf}, {fun_sin, SinOf}, {fun_tan, TanOf}, {fun_int, IntOf},
+               {fun_fix, FixOf}, {fun_cint, CintOf}, {fun_sgn, SgnOf}, {fun_sqr, SqrOf}};
+  for (const auto &t : Table)
+    if (tokentbl[row].fptr == t.handler) return t.f;
+  return nullptr;
 }
 
 // An empty string has no first character: it gives 0.

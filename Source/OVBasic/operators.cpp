@@ -1,32 +1,14 @@
 // The infix operators. Each reads farg1/farg2 or sarg1/sarg2 (targ says
 // which) and leaves its result in fret or sret.
-#include <cmath>
 #include <cstring>
 #include "Operators.h"
 
-// A square is exact in double, as pow gives it, so it needs no pow.
-void op_exp(void) {
-  double x = farg1;
-  fret = farg2 == 2 ? (float)(x * x) : (float)pow(x, (double)farg2);
-}
+void op_exp(void) { fret = PowerOf(farg1, farg2); }
 void op_mul(void) { fret = PlainNumberOp(T_MUL, farg1, farg2); }
 
-void op_div(void) {
-  if (farg2 == 0) error("Divide by zero");
-  fret = farg1 / farg2;
-}
-
-void op_divint(void) {
-  int a = OVround(farg1), b = OVround(farg2);
-  if (b == 0) error("Divide by zero");
-  fret = (b == -1) ? -(float)a : (float)(a / b);   // INT_MIN / -1 has no int result
-}
-
-void op_mod(void) {
-  int a = OVround(farg1), b = OVround(farg2);
-  if (b == 0) error("Divide by zero");
-  fret = (b == -1) ? 0.0f : (float)(a % b);
-}
+void op_div(void) { fret = DivideOf(farg1, farg2); }
+void op_divint(void) { fret = IntDivideOf(farg1, farg2); }
+void op_mod(void) { fret = ModOf(farg1, farg2); }
 
 void op_add(void) {
   if (targ == 1) {
@@ -69,9 +51,9 @@ void op_lt(void) { Comparison(T_LT); }
 void op_gt(void) { Comparison(T_GT); }
 void op_equal(void) { Comparison(T_EQUAL); }
 
-void op_and(void) { fret = (float)(OVround(farg1) & OVround(farg2)); }
-void op_or(void) { fret = (float)(OVround(farg1) | OVround(farg2)); }
-void op_xor(void) { fret = (float)(OVround(farg1) ^ OVround(farg2)); }
+void op_and(void) { fret = NumberOp(T_AND, farg1, farg2); }
+void op_or(void) { fret = NumberOp(T_OR, farg1, farg2); }
+void op_xor(void) { fret = NumberOp(T_XOR, farg1, farg2); }
 
 void op_not(void) { error("Syntax error"); }
 void op_invalid(void) { error("Syntax error"); }
