@@ -27,6 +27,8 @@ void cmd_print(void) {
           char num[32];
           NumberText(num, sizeof(num), "% g", f);
           for (char *q = num; *q; q++) OVfputc(*q, fnbr);
+        } else if (fnbr == 0) {
+          OVputs(s + 1, (unsigned char)s[0]);   // the console takes a string as one run
         } else {
           OVfputs(s, fnbr);
         }

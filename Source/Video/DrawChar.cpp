@@ -184,6 +184,47 @@ void VideoPutc(char c) {
   OVCharPos = OVPosX / CELL_WIDTH + 1;
 }
 
+// Printable characters side by side on one line, the cell wholly on the
+// screen: each pixel row of the run is built in a register and stored a
+// word at a time. What lies either side of the run is kept.
+static void DrawRun(int x, int y, const unsigned char *s, int m) {
+  unsigned int *first = &VA[y * VA_ROW_WORDS + (x >> 5)];
+  int lead = x & 31;
+  for (int j = 0; j < CELL_HEIGHT; j++, first += VA_ROW_WORDS) {
+    unsigned int *out = first;
+    unsigned long long acc = lead ? *out >> (32 - lead) : 0;
+    int bits = lead;
+    for (int i = 0; i < m; i++) {
+      acc = acc << CELL_WIDTH | Glyphs.row[s[i] - 32][j];
+      bits += CELL_WIDTH;
+      if (bits >= 32) {
+        bits -= 32;
+        *out++ = (unsigned int)(acc >> bits);
+      }
+    }
+    if (bits) *out = (unsigned int)(acc << (32 - bits)) | (*out & (~0u >> bits));
+  }
+}
+
+void VideoPuts(const char *s, int n) {
+  const unsigned char *u = (const unsigned char *)s;
+  while (n > 0) {
+    int fit = OVPosX >= 0 && OVPosY >= 0 && (long long)OVPosY + CELL_HEIGHT <= VRes ? (HRes - OVPosX) / CELL_WIDTH : 0;
+    int m = 0;
+    while (m < fit && m < n && u[m] >= 32 && u[m] <= 126) m++;
+    if (m == 0) {
+      VideoPutc((char)*u++);
+      n--;
+      continue;
+    }
+    DrawRun(OVPosX, OVPosY, u, m);
+    OVPosX += m * CELL_WIDTH;
+    OVCharPos = OVPosX / CELL_WIDTH + 1;
+    u += m;
+    n -= m;
+  }
+}
+
 void OVCursor(char b) {
   DrawChar(OVPosX, OVPosY, b ? 127 : ' ');
 }

@@ -142,3 +142,47 @@ TEST(UsbConsole, AHostThatStopsReadingCostsOneBoundedWait) {
     EXPECT_EQ(DelayCnt, 0);
   });
 }
+
+// A string sent as one run must reach the host and take the machine's time
+// exactly as the same bytes one at a time do: before enumeration, through
+// buffers that fill and wait, and against a host that stops reading.
+TEST(UsbConsole, ARunSendsAndWaitsAsTheBytesDo) {
+  struct Seen {
+    std::string sent;
+    std::vector<uint64_t> times;
+    std::vector<int> counts;
+  };
+  auto scenario = [](bool asRun) {
+    Seen seen;
+    TestUsbPort port;
+    OnConsole(port, [&] {
+      uint64_t start = BoardNow();
+      std::string text;
+      for (int i = 0; i < 200; i++) text += (char)('A' + i % 26);
+      auto put = [&](const std::string &s) {
+        if (asRun) OVputs(s.data(), (int)s.size());
+        else for (char c : s) OVputchar(c);
+        seen.times.push_back(BoardNow() - start);
+        seen.counts.push_back(USB_NbrCharsInTxBuf * 100000 + DelayCnt);
+      };
+      put("lost before enumeration");
+      AdvanceMs(5);
+      put(text);
+      put("\r\n" + text.substr(0, 63));
+      AdvanceMs(1);
+      IEC0CLR = 1u << IRQ_T1;   // the host stops reading
+      put(text.substr(0, 70));
+      put("more");
+      IEC0SET = 1u << IRQ_T1;
+      AdvanceMs(1);
+      put("after");
+      AdvanceMs(1);
+      seen.sent = port.fromDevice;
+    });
+    return seen;
+  };
+  Seen run = scenario(true), bytes = scenario(false);
+  EXPECT_EQ(run.sent, bytes.sent);
+  EXPECT_EQ(run.times, bytes.times);
+  EXPECT_EQ(run.counts, bytes.counts);
+}
