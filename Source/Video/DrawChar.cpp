@@ -184,26 +184,48 @@ void VideoPutc(char c) {
   OVCharPos = OVPosX / CELL_WIDTH + 1;
 }
 
+// The same rows two to a vector, widened to 64 bits, for runs of text.
+typedef unsigned long long RowPair __attribute__((vector_size(16)));
+struct GlyphPairs { RowPair pair[96][CELL_HEIGHT / 2]; };
+static GlyphPairs MakeGlyphPairs() {
+  GlyphPairs p{};
+  for (int c = 0; c < 96; c++)
+    for (int k = 0; k < CELL_HEIGHT / 2; k++)
+      p.pair[c][k] = RowPair{Glyphs.row[c][2 * k], Glyphs.row[c][2 * k + 1]};
+  return p;
+}
+static const GlyphPairs Pairs = MakeGlyphPairs();
+
 // Printable characters side by side on one line, the cell wholly on the
-// screen: each pixel row of the run is built in a register and stored a
-// word at a time. What lies either side of the run is kept.
+// screen: the run's twelve pixel rows are built side by side in registers
+// and stored a word at a time. What lies either side of the run is kept.
 static void DrawRun(int x, int y, const unsigned char *s, int m) {
-  unsigned int *first = &VA[y * VA_ROW_WORDS + (x >> 5)];
-  int lead = x & 31;
-  for (int j = 0; j < CELL_HEIGHT; j++, first += VA_ROW_WORDS) {
-    unsigned int *out = first;
-    unsigned long long acc = lead ? *out >> (32 - lead) : 0;
-    int bits = lead;
-    for (int i = 0; i < m; i++) {
-      acc = acc << CELL_WIDTH | Glyphs.row[s[i] - 32][j];
-      bits += CELL_WIDTH;
-      if (bits >= 32) {
-        bits -= 32;
-        *out++ = (unsigned int)(acc >> bits);
-      }
-    }
-    if (bits) *out = (unsigned int)(acc << (32 - bits)) | (*out & (~0u >> bits));
+  unsigned int *out = &VA[y * VA_ROW_WORDS + (x >> 5)];
+  int bits = x & 31;
+  RowPair acc[CELL_HEIGHT / 2];
+  for (int k = 0; k < CELL_HEIGHT / 2; k++) {
+    unsigned long long a = out[2 * k * VA_ROW_WORDS], b = out[(2 * k + 1) * VA_ROW_WORDS];
+    acc[k] = bits ? RowPair{a >> (32 - bits), b >> (32 - bits)} : RowPair{0, 0};
   }
+  for (int i = 0; i < m; i++) {
+    const RowPair *g = Pairs.pair[s[i] - 32];
+    for (int k = 0; k < CELL_HEIGHT / 2; k++) acc[k] = acc[k] << CELL_WIDTH | g[k];
+    bits += CELL_WIDTH;
+    if (bits >= 32) {
+      bits -= 32;
+      for (int k = 0; k < CELL_HEIGHT / 2; k++) {
+        RowPair v = acc[k] >> bits;
+        out[2 * k * VA_ROW_WORDS] = (unsigned int)v[0];
+        out[(2 * k + 1) * VA_ROW_WORDS] = (unsigned int)v[1];
+      }
+      out++;
+    }
+  }
+  if (bits)
+    for (int j = 0; j < CELL_HEIGHT; j++) {
+      unsigned int &w = out[j * VA_ROW_WORDS];
+      w = (unsigned int)(acc[j / 2][j & 1] << (32 - bits)) | (w & (~0u >> bits));
+    }
 }
 
 void VideoPuts(const char *s, int n) {
