@@ -67,11 +67,15 @@ void ClockCancel(ClockEventFn fn, void *ctx) {
 
 uint64_t ClockNextDue(void) { return nextDue; }
 
-uint64_t ClockNextWake(void) {
+uint64_t ClockNextWake(void) { return ClockNextWakeBut(nullptr); }
+
+uint64_t ClockNextWakeBut(ClockEventFn overlooked) {
   uint64_t due = CLOCK_NEVER;
   for (int i = 0; i < count; i++) {
     const Event &e = events[i];
-    if (e.due < due && (!e.deferrable || (e.deferrable->busy && e.deferrable->busy()))) due = e.due;
+    bool busy = e.deferrable && e.deferrable->busy && e.deferrable->busy();
+    if (e.fn == overlooked && !busy) continue;
+    if (e.due < due && (!e.deferrable || busy)) due = e.due;
   }
   return due;
 }

@@ -21,6 +21,7 @@ void ClockSchedule(ClockEventFn fn, void *ctx, uint64_t due, const Peripheral *d
 void ClockCancel(ClockEventFn fn, void *ctx);
 uint64_t ClockNextDue(void);                            // CLOCK_NEVER when nothing waits
 uint64_t ClockNextWake(void);                           // the next event an idle sleep must wake for
+uint64_t ClockNextWakeBut(ClockEventFn overlooked);     // ... leaving fn's events out but a busy model's
 // Fire every event due up to t in time order (interrupts dispatched after
 // each instant), then leave the board's time at t.
 void ClockRunUntil(uint64_t t);

@@ -147,6 +147,8 @@ void TimersReset() {
 
 void TimerServes(int n, const Peripheral *model) { timers[n].serves = model; }
 
+uint64_t TimerNextWakeButMatches(void) { return ClockNextWakeBut(Match); }
+
 TimerCourse TimerCourseOf(int n) {
   const TimerModel &t = timers[n];
   TimerCourse c{};

@@ -12,6 +12,11 @@
 // idle sleep wakes for them).
 void TimerServes(int n, const Peripheral *model);
 
+// The next event an idle sleep must wake for, the timers' matches left out:
+// for a wait in which no output that their ticks drive is on (they catch up
+// on waking, at their own times).
+uint64_t TimerNextWakeButMatches(void);
+
 // Where timer n's count stands and where it is going, for the output compare
 // units it clocks. In this period the count was 0 at `start` and advances one
 // every `rate` board counts; the period ends at the match `end` (CLOCK_NEVER
