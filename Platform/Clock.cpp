@@ -19,6 +19,8 @@ constexpr int kMaxEvents = 32;
 Event events[kMaxEvents];
 int count;
 uint64_t nextDue = CLOCK_NEVER;
+uint64_t stamp;
+uint64_t runningTo;
 
 void Recompute() {
   nextDue = CLOCK_NEVER;
@@ -80,8 +82,13 @@ uint64_t ClockNextWakeBut(ClockEventFn overlooked) {
   return due;
 }
 
+uint64_t ClockStamp(void) { return stamp; }
+uint64_t ClockRunningTo(void) { return runningTo; }
+
 void ClockRunUntil(uint64_t t) {
   unsigned instants = 0;
+  stamp++;
+  runningTo = t;
   while (nextDue <= t) {
     // A timer set to a tiny period can keep the board here for good, as an
     // interrupt storm would on the chip: switching off must still work.
@@ -95,6 +102,7 @@ void ClockRunUntil(uint64_t t) {
       Event e = events[i];
       events[i] = events[--count];
       Recompute();
+      stamp++;
       e.fn(e.ctx);
     }
     InterruptDispatch();

@@ -186,3 +186,31 @@ TEST(UsbConsole, ARunSendsAndWaitsAsTheBytesDo) {
   EXPECT_EQ(run.times, bytes.times);
   EXPECT_EQ(run.counts, bytes.counts);
 }
+
+// Ticks that find nothing to do pass unseen while the line is quiet, but
+// the count reads as if every one had matched, and the first tick after
+// typing or output still comes on its 20 us beat.
+TEST(UsbConsole, QuietTicksKeepTheirBeat) {
+  TestUsbPort port;
+  OnConsole(port, [&] {
+    uint64_t beat0 = BoardNow() + 80 * COUNTS_PER_US;   // the first period is 80 us, then 20 us
+    AdvanceMs(5);
+    ASSERT_EQ(USBDeviceState, CONFIGURED_STATE);
+    auto phase = [&] { return (BoardNow() - beat0) % (20 * COUNTS_PER_US); };
+    for (uint64_t us : {3000, 7, 1013, 20, 5}) {
+      AdvanceUs(us);
+      EXPECT_EQ((uint32_t)TMR1, (uint32_t)(phase() / 8)) << us;
+    }
+    uint64_t toBeat = 20 * COUNTS_PER_US - phase();
+    port.toDevice = "k";
+    BoardAdvance(toBeat - 1);
+    EXPECT_EQ(Queued(), "");
+    BoardAdvance(1);
+    EXPECT_EQ(Queued(), "k");   // read at the next beat
+    AdvanceMs(2);
+    OVputchar('o');
+    BoardAdvance(20 * COUNTS_PER_US - phase());
+    CDCTxService();
+    EXPECT_EQ(port.fromDevice.back(), 'o');
+  });
+}
