@@ -98,10 +98,11 @@ void KeepPace() {
 
 bool HostHasInput() { return g_board_options.usb && g_board_options.usb->HasInput(); }
 
-// What a person sees or hears change at the ticks' times: the sound (OC2)
-// and the card activity LED (RE1).
+// What the outside sees change at the ticks' times: the sound (OC2), the
+// card activity LED (RE1) and the serial lines, whose bits Timer 5 moves.
 bool TicksShow() {
-  return (SfrStored(OC2CON.addr) & OCCON_ON) || (SfrStored(LATE.addr) & (1u << 1));
+  return (SfrStored(OC2CON.addr) & OCCON_ON) || (SfrStored(LATE.addr) & (1u << 1)) ||
+         (SfrStored(T5CON.addr) & TCON_ON);
 }
 
 void Idle(uint64_t floor) {
