@@ -203,16 +203,19 @@ static void DrawRun(int x, int y, const unsigned char *s, int m) {
   unsigned int *out = &VA[y * VA_ROW_WORDS + (x >> 5)];
   int bits = x & 31;
   RowPair acc[CELL_HEIGHT / 2];
+#pragma GCC unroll 6
   for (int k = 0; k < CELL_HEIGHT / 2; k++) {
     unsigned long long a = out[2 * k * VA_ROW_WORDS], b = out[(2 * k + 1) * VA_ROW_WORDS];
     acc[k] = bits ? RowPair{a >> (32 - bits), b >> (32 - bits)} : RowPair{0, 0};
   }
   for (int i = 0; i < m; i++) {
     const RowPair *g = Pairs.pair[s[i] - 32];
+#pragma GCC unroll 6
     for (int k = 0; k < CELL_HEIGHT / 2; k++) acc[k] = acc[k] << CELL_WIDTH | g[k];
     bits += CELL_WIDTH;
     if (bits >= 32) {
       bits -= 32;
+#pragma GCC unroll 6
       for (int k = 0; k < CELL_HEIGHT / 2; k++) {
         RowPair v = acc[k] >> bits;
         out[2 * k * VA_ROW_WORDS] = (unsigned int)v[0];
