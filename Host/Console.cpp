@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -78,7 +79,7 @@ class StdinPort : public UsbHostPort {
   // machine's terminal costs no wake-ups.
   template <class Fn>
   void Start(Fn onBytes) {
-    if (pipe(stopPipe) != 0) stopPipe[0] = stopPipe[1] = -1;
+    if (pipe2(stopPipe, O_CLOEXEC) != 0) stopPipe[0] = stopPipe[1] = -1;
     reader = std::thread([this, onBytes] {
       uint8_t buf[4096];
       while (!stop) {
