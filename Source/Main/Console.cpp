@@ -94,13 +94,14 @@ void OVputs(const char *s, int n) {
     while (n-- > 0) OVputchar(*s++);
     return;
   }
-  if (USBDeviceState < CONFIGURED_STATE || (U1PWRC & U1PWRC_USUSPEND)) {
-    VideoPuts(s, n);
-    USB_NbrCharsInTxBuf = 0;
-    DelayCnt = 0;
-    return;
-  }
   while (n > 0) {
+    // A wait for room below may see the host go.
+    if (USBDeviceState < CONFIGURED_STATE || (U1PWRC & U1PWRC_USUSPEND)) {
+      VideoPuts(s, n);
+      USB_NbrCharsInTxBuf = 0;
+      DelayCnt = 0;
+      return;
+    }
     int room = USB_TX_SIZE - USB_NbrCharsInTxBuf;
     if (room <= 0) {
       OVputchar(*s++);
