@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -29,8 +30,20 @@ class StdinPort : public UsbHostPort {
   ~StdinPort() override { Stop(); }
   // Derived ports stop the thread before their own members go.
   void Stop() {
-    stop = true;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      stop = true;
+    }
+    room.notify_all();
+    if (stopPipe[1] >= 0) {
+      char b = 0;
+      while (write(stopPipe[1], &b, 1) < 0 && errno == EINTR) {}
+    }
     if (reader.joinable()) reader.join();
+    for (int &fd : stopPipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
   }
   int ReadByte() override {
     if (!queued.load(std::memory_order_acquire)) return -1;   // the USB tick asks 50000 times a second
@@ -61,21 +74,24 @@ class StdinPort : public UsbHostPort {
   }
 
  protected:
-  // Reads stdin in slices so that the thread notices `stop`, and only
-  // while the port has room for more.
+  // Reads stdin only while the port has room for more. The thread sleeps
+  // in poll until stdin has bytes or Stop writes to its pipe: an idle
+  // machine's terminal costs no wake-ups.
   template <class Fn>
   void Start(Fn onBytes) {
+    if (pipe2(stopPipe, O_CLOEXEC) != 0) stopPipe[0] = stopPipe[1] = -1;
     reader = std::thread([this, onBytes] {
       uint8_t buf[4096];
       while (!stop) {
         {
           std::unique_lock<std::mutex> lock(m);
-          if (!room.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop || !Full(); })) continue;
+          room.wait(lock, [this] { return stop || !Full(); });
+          if (stop) break;
         }
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        int r = poll(&p, 1, 50);
+        pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+        int r = poll(p, stopPipe[0] >= 0 ? 2 : 1, stopPipe[0] >= 0 ? -1 : 50);
         if (r < 0 && errno != EINTR) break;
-        if (r <= 0) continue;
+        if (r <= 0 || !p[0].revents) continue;
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -93,6 +109,7 @@ class StdinPort : public UsbHostPort {
   std::deque<uint8_t> pending;   // guarded by m; `queued` mirrors its size
   std::atomic<size_t> queued{0};
   std::atomic<bool> stop{false};
+  int stopPipe[2] = {-1, -1};    // a byte here ends the reader's poll
   std::thread reader;
 };
 

@@ -12,6 +12,7 @@
 #include "Peripheral.h"
 #include "Ports.h"
 #include "RegisterBus.h"
+#include "Timer.h"
 
 volatile bool BoardDue;
 BoardOptions g_board_options;
@@ -48,6 +49,9 @@ constexpr uint64_t kKeyWaitBeforeTyping = COUNTS_PER_MS;   // lets the output dr
 constexpr uint64_t kDrainBeforeSwitchOff = 2 * COUNTS_PER_MS;
 constexpr uint64_t kKeyWaitSlice = 10 * COUNTS_PER_MS;
 constexpr uint64_t kLongestSleep = 10 * COUNTS_PER_MS;   // in case nothing at all is scheduled
+// Waiting for typing with nothing on that the ticks drive: wakes come from
+// the typing, the ports and the devices, so this is only a backstop.
+constexpr uint64_t kQuietKeyWait = 500 * COUNTS_PER_MS;
 // How far busy work may take the board's time ahead of the wall clock in
 // real time before the firmware waits for the wall clock to catch up.
 constexpr uint64_t kAheadOfWall = COUNTS_PER_MS;
@@ -94,6 +98,13 @@ void KeepPace() {
 
 bool HostHasInput() { return g_board_options.usb && g_board_options.usb->HasInput(); }
 
+// What the outside sees change at the ticks' times: the sound (OC2), the
+// card activity LED (RE1) and the serial lines, whose bits Timer 5 moves.
+bool TicksShow() {
+  return (SfrStored(OC2CON.addr) & OCCON_ON) || (SfrStored(LATE.addr) & (1u << 1)) ||
+         (SfrStored(T5CON.addr) & TCON_ON);
+}
+
 void Idle(uint64_t floor) {
   CheckStop();
   ClockRunUntil(Target());
@@ -112,9 +123,12 @@ void Idle(uint64_t floor) {
     // (a model's deferrable ticks catch up on waking while it is idle): the
     // PC is not kept busy for nothing.
     uint64_t now = Target();
-    uint64_t until = ClockNextWake();
+    bool quiet = typingAwaited && !TicksShow();
+    uint64_t until = quiet ? TimerNextWakeButMatches() : ClockNextWake();
     if (until < now + floor) until = now + floor;
-    if (until > now + kLongestSleep) until = now + kLongestSleep;
+    uint64_t longest = quiet ? kQuietKeyWait : kLongestSleep;
+    if (until > now + longest) until = now + longest;
+    if (until > limitAt) until = limitAt;
     if (!HostHasInput()) SleepUntil(until);
     ClockRunUntil(Target());
   } else {

@@ -19,6 +19,8 @@ constexpr int kMaxEvents = 32;
 Event events[kMaxEvents];
 int count;
 uint64_t nextDue = CLOCK_NEVER;
+uint64_t stamp;
+uint64_t runningTo;
 
 void Recompute() {
   nextDue = CLOCK_NEVER;
@@ -67,17 +69,26 @@ void ClockCancel(ClockEventFn fn, void *ctx) {
 
 uint64_t ClockNextDue(void) { return nextDue; }
 
-uint64_t ClockNextWake(void) {
+uint64_t ClockNextWake(void) { return ClockNextWakeBut(nullptr); }
+
+uint64_t ClockNextWakeBut(ClockEventFn overlooked) {
   uint64_t due = CLOCK_NEVER;
   for (int i = 0; i < count; i++) {
     const Event &e = events[i];
-    if (e.due < due && (!e.deferrable || (e.deferrable->busy && e.deferrable->busy()))) due = e.due;
+    bool busy = e.deferrable && e.deferrable->busy && e.deferrable->busy();
+    if (e.fn == overlooked && !busy) continue;
+    if (e.due < due && (!e.deferrable || busy)) due = e.due;
   }
   return due;
 }
 
+uint64_t ClockStamp(void) { return stamp; }
+uint64_t ClockRunningTo(void) { return runningTo; }
+
 void ClockRunUntil(uint64_t t) {
   unsigned instants = 0;
+  stamp++;
+  runningTo = t;
   while (nextDue <= t) {
     // A timer set to a tiny period can keep the board here for good, as an
     // interrupt storm would on the chip: switching off must still work.
@@ -91,6 +102,7 @@ void ClockRunUntil(uint64_t t) {
       Event e = events[i];
       events[i] = events[--count];
       Recompute();
+      stamp++;
       e.fn(e.ctx);
     }
     InterruptDispatch();

@@ -95,20 +95,20 @@ bool InterruptPending(void) {
 
 void InterruptDispatch(void) {
   if (!(cp0[CP0_STATUS] & STATUS_IE) || !InterruptPending()) return;
-  bool served[kVectorCount] = {};
+  uint64_t served[2] = {0, 0};   // a bit per vector index: each runs once a dispatch
   for (;;) {
     // The highest priority, then sub-priority, then the lowest vector.
     int best = -1, bestPri = 0, bestSub = -1;
     for (int k = 0; k < 3; k++)
       for (uint32_t m = *ifs[k] & *iec[k]; m; m &= m - 1) {
         int i = vectorOf[k * 32 + __builtin_ctz(m)];
-        if (i < 0 || served[i]) continue;
+        if (i < 0 || ((served[i >> 6] >> (i & 63)) & 1)) continue;
         int p = Priority(kVectors[i].vector), s = SubPriority(kVectors[i].vector);
         if (p > bestPri || (p == bestPri && p > 0 && (s > bestSub || (s == bestSub && i < best))))
           best = i, bestPri = p, bestSub = s;
       }
     if (best < 0) return;
-    served[best] = true;
+    served[best >> 6] |= 1ull << (best & 63);
     const Vector &v = kVectors[best];
     if (!v.handler) {
       // Enabled with no handler: on the chip this would hang in the default

@@ -35,8 +35,7 @@ void PaceStart(bool ticking) {
     while (tickerRunning.load()) {
       if (firmwareAsleep.load()) {
         std::unique_lock<std::mutex> lock(tickerMutex);
-        tickerCv.wait_for(lock, std::chrono::milliseconds(100),
-                          [] { return !firmwareAsleep.load() || !tickerRunning.load(); });
+        tickerCv.wait(lock, [] { return !firmwareAsleep.load() || !tickerRunning.load(); });
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       BoardDue = true;

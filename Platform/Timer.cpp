@@ -23,17 +23,19 @@ struct TimerModel {
   uint64_t rate;
   uint64_t end;          // board time of the next match
   const Peripheral *serves;   // the model whose idle policy the matches follow
+  bool (*quiet)(void);        // its service has nothing to do (TimerServes)
+  uint64_t stamp;             // ClockStamp at the last match
   void (*watchers[2])(void);  // told of changes of course
   uint32_t *conCell, *prCell; // the registers' stored values, held directly: a match runs every tick
 };
 
 TimerModel timers[6] = {
     {},
-    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
-    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
-    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
-    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
-    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, 0, nullptr, {}, nullptr, nullptr},
+    {1, T1CON.addr, TMR1.addr, PR1.addr, IRQ_T1, false, 0, 1, 0, nullptr, nullptr, 0, {}, nullptr, nullptr},
+    {2, T2CON.addr, TMR2.addr, PR2.addr, IRQ_T2, false, 0, 1, 0, nullptr, nullptr, 0, {}, nullptr, nullptr},
+    {3, T3CON.addr, TMR3.addr, PR3.addr, IRQ_T3, false, 0, 1, 0, nullptr, nullptr, 0, {}, nullptr, nullptr},
+    {4, T4CON.addr, TMR4.addr, PR4.addr, IRQ_T4, false, 0, 1, 0, nullptr, nullptr, 0, {}, nullptr, nullptr},
+    {5, T5CON.addr, TMR5.addr, PR5.addr, IRQ_T5, false, 0, 1, 0, nullptr, nullptr, 0, {}, nullptr, nullptr},
 };
 
 TimerModel *ByAddr(uint32_t addr) {
@@ -77,10 +79,25 @@ void Tell(const TimerModel &t) {
 
 void Match(void *ctx) {
   TimerModel &t = *(TimerModel *)ctx;
+  uint64_t stamp = ClockStamp();
+  bool alone = stamp == t.stamp + 1;   // only this timer has run since its last match
+  t.stamp = stamp;
   // The count matched PR at this instant: restart from 0 with the current
   // prescaler and PR, which is how a PR written during a period takes effect.
   t.start = g_board_now;
   t.rate = Prescale(t) * PeripheralClockCounts();
+  if (alone && t.quiet && t.quiet()) {
+    // This tick and the next ones before anything else runs would find what
+    // the last one found: nothing. The count restarts at the last of them.
+    uint64_t period = ((*t.prCell & 0xFFFF) + 1) * t.rate;
+    uint64_t other = ClockNextDue(), last = ClockRunningTo();
+    if (other <= last) last = other - 1;
+    if (last >= g_board_now) {
+      t.start += (last - g_board_now) / period * period;
+      ScheduleMatch(t, 0);
+      return;
+    }
+  }
   IrqRaise(t.irq);
   ScheduleMatch(t, 0);
 }
@@ -145,7 +162,12 @@ void TimersReset() {
 
 }  // namespace
 
-void TimerServes(int n, const Peripheral *model) { timers[n].serves = model; }
+void TimerServes(int n, const Peripheral *model, bool (*quiet)(void)) {
+  timers[n].serves = model;
+  timers[n].quiet = quiet;
+}
+
+uint64_t TimerNextWakeButMatches(void) { return ClockNextWakeBut(Match); }
 
 TimerCourse TimerCourseOf(int n) {
   const TimerModel &t = timers[n];

@@ -9,8 +9,16 @@
 
 // The firmware runs `model`'s service from timer n's interrupt: the timer's
 // matches are deferrable for that model (its idle policy decides whether an
-// idle sleep wakes for them).
-void TimerServes(int n, const Peripheral *model);
+// idle sleep wakes for them). `quiet`, when given, says that the service
+// would find nothing to do now and did nothing at the last tick: then, while
+// nothing else runs, the ticks up to the next other event pass unseen, the
+// count kept as if each had matched.
+void TimerServes(int n, const Peripheral *model, bool (*quiet)(void) = nullptr);
+
+// The next event an idle sleep must wake for, the timers' matches left out:
+// for a wait in which no output that their ticks drive is on (they catch up
+// on waking, at their own times).
+uint64_t TimerNextWakeButMatches(void);
 
 // Where timer n's count stands and where it is going, for the output compare
 // units it clocks. In this period the count was 0 at `start` and advances one

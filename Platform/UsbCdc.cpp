@@ -30,6 +30,11 @@ bool txOnWire;
 uint64_t txDoneAt;
 uint64_t lastPutAt;
 constexpr uint64_t kBusyAfterPut = 200 * COUNTS_PER_US;
+uint64_t serviceAt;      // the last service (USBDeviceTasks) ...
+uint64_t activeAt;       // ... and the last time the stack did anything for the firmware
+bool servedOnce;         // serviceAt holds a service
+
+void Active() { activeAt = g_board_now; }
 
 void Reject(const char *why) {
   if (!rejected) fprintf(stderr, "ondravel: USB host cannot use the device: %s\n", why);
@@ -103,6 +108,16 @@ bool Busy() {
   return lastPutAt + kBusyAfterPut > g_board_now;
 }
 
+// The firmware's service at the last tick found nothing, and nothing has
+// come since: no host input, no request, nothing in flight. The firmware's
+// own buffer is empty then too, as the service would have sent it. Not on
+// the fast clock: there an idle wait's ticks are what its wall time is
+// spent on, and a peer that starts late (a file transfer's) relies on that.
+bool Quiet() {
+  return g_board_options.clock != ClockMode::Fast && servedOnce && activeAt < serviceAt && USBDeviceState == CONFIGURED_STATE && endpointsOpen &&
+         requestsPending == 0 && !Busy() && !txOnWire && !g_board_options.usb->HasInput();
+}
+
 void Reset();
 const Peripheral kUsbDevice{"USB device", Reset, Busy};
 [[maybe_unused]] const bool registered = PeripheralRegister(kUsbDevice);
@@ -116,13 +131,15 @@ void Reset() {
   txLen = 0;
   txOnWire = false;
   lastPutAt = 0;
+  serviceAt = activeAt = 0;
+  servedOnce = false;
   USBDeviceState = DETACHED_STATE;
   cdc_trf_state = CDC_TX_READY;
   if (HostAttached()) SfrSetBits(U1OTGSTAT.addr, U1OTGSTAT_VBUSVD);
   // The firmware runs the stack from Timer 1's 20 us tick. While nothing
   // moves, that tick can run late: what it would find waiting wakes the
   // board itself (input from the host), so an idle sleep need not wake for it.
-  TimerServes(1, &kUsbDevice);
+  TimerServes(1, &kUsbDevice, Quiet);
 }
 
 }  // namespace
@@ -136,18 +153,27 @@ void USBDeviceInit(void) {
 
 void USBDeviceTasks(void) {
   if (!started || !HostAttached()) return;
+  serviceAt = g_board_now;
+  servedOnce = true;
   if (USBDeviceState != CONFIGURED_STATE) {
+    Active();
     Enumerate();
     return;
   }
-  if (requestsPending > 0) USER_USB_CALLBACK_EVENT_HANDLER(EVENT_EP0_REQUEST, nullptr, 0);
+  if (requestsPending > 0) {
+    Active();
+    USER_USB_CALLBACK_EVENT_HANDLER(EVENT_EP0_REQUEST, nullptr, 0);
+  }
 }
 
 void USBCheckCDCRequest(void) {
   if (requestsPending > 0) requestsPending--;
 }
 
-void CDCInitEP(void) { endpointsOpen = true; }
+void CDCInitEP(void) {
+  Active();
+  endpointsOpen = true;
+}
 
 uint8_t getsUSBUSART(char *buffer, uint8_t len) {
   if (USBDeviceState != CONFIGURED_STATE || !endpointsOpen) return 0;
@@ -158,13 +184,17 @@ uint8_t getsUSBUSART(char *buffer, uint8_t len) {
     if (b < 0) break;
     buffer[n++] = (char)b;
   }
-  if (n) BoardInputArrived();
+  if (n) {
+    Active();
+    BoardInputArrived();
+  }
   return n;
 }
 
 void putUSBUSART(char *data, uint8_t length) {
   if (cdc_trf_state != CDC_TX_READY || USBDeviceState != CONFIGURED_STATE) return;
   if (length == 0) return;
+  Active();
   txData = (const uint8_t *)data;
   txLen = length;
   lastPutAt = g_board_now;
@@ -173,6 +203,7 @@ void putUSBUSART(char *data, uint8_t length) {
 
 void CDCTxService(void) {
   if (cdc_trf_state != CDC_TX_BUSY) return;
+  Active();
   if (txOnWire) {
     if (g_board_now < txDoneAt) return;
     txOnWire = false;

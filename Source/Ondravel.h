@@ -26,6 +26,7 @@ int OVInkey(void);
 char OVgetchar(void);
 char OVputchar(char c);
 void OVPrintString(const char *s);
+void OVputs(const char *s, int n);     // n bytes, as OVputchar would send each
 void USBPutchar(char c);
 int CheckAbort(void);
 void InpQueuePut(unsigned char c);   // store at the head unless the ring is full (the new byte is dropped)
@@ -44,6 +45,7 @@ int pixel(int x, int y);
 void OVcls(void);
 void DrawChar(int x, int y, char c);
 void VideoPutc(char c);
+void VideoPuts(const char *s, int n);  // n bytes, as VideoPutc would draw each
 void OVCursor(char b);
 void OVline(int x1, int y1, int x2, int y2, int colour);
 void OVbox(int x1, int y1, int x2, int y2, int fill, int colour);

@@ -83,8 +83,41 @@ char OVputchar(char c) {
   return c;
 }
 
-void OVPrintString(const char *s) {
-  while (*s) OVputchar(*s++);
+void OVPrintString(const char *s) { OVputs(s, (int)strlen(s)); }
+
+// The same as OVputchar for each byte in turn. Without a serial console or
+// a transfer, what fits in the transmit buffer goes as one run: nothing can
+// run between those bytes on the board either, so only the byte that finds
+// the buffer full takes the byte-wise path with its wait.
+void OVputs(const char *s, int n) {
+  if (FileXfr || SerialConsole) {
+    while (n-- > 0) OVputchar(*s++);
+    return;
+  }
+  while (n > 0) {
+    // A wait for room below may see the host go.
+    if (USBDeviceState < CONFIGURED_STATE || (U1PWRC & U1PWRC_USUSPEND)) {
+      VideoPuts(s, n);
+      USB_NbrCharsInTxBuf = 0;
+      DelayCnt = 0;
+      return;
+    }
+    int room = USB_TX_SIZE - USB_NbrCharsInTxBuf;
+    if (room <= 0) {
+      OVputchar(*s++);
+      n--;
+      continue;
+    }
+    int k = n < room ? n : room;
+    VideoPuts(s, k);
+    IEC0CLR = 1u << IRQ_T1;
+    memcpy(&USB_TxBuf[USB_Current_TxBuf][USB_NbrCharsInTxBuf], s, (size_t)k);
+    USB_NbrCharsInTxBuf = USB_NbrCharsInTxBuf + k;
+    DelayCnt = 0;
+    IEC0SET = 1u << IRQ_T1;
+    s += k;
+    n -= k;
+  }
 }
 
 void USBPutchar(char c) {

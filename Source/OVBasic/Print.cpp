@@ -2,6 +2,7 @@
 // TAB, and a line end unless the list ends with a semicolon.
 // Module: commands.
 #include <cstdio>
+#include <cstring>
 #include "Ondravel.h"
 
 void cmd_print(void) {
@@ -26,7 +27,11 @@ void cmd_print(void) {
         if (t == 1) {
           char num[32];
           NumberText(num, sizeof(num), "% g", f);
-          for (char *q = num; *q; q++) OVfputc(*q, fnbr);
+          if (fnbr == 0) OVputs(num, (int)strlen(num));
+          else
+            for (char *q = num; *q; q++) OVfputc(*q, fnbr);
+        } else if (fnbr == 0) {
+          OVputs(s + 1, (unsigned char)s[0]);   // the console takes a string as one run
         } else {
           OVfputs(s, fnbr);
         }
@@ -35,7 +40,9 @@ void cmd_print(void) {
       docrlf = true;
     }
   }
-  if (docrlf) {
+  if (docrlf && fnbr == 0) {
+    OVputs("\r\n", 2);
+  } else if (docrlf) {
     OVfputc('\r', fnbr);
     OVfputc('\n', fnbr);
   }

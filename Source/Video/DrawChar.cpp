@@ -184,6 +184,72 @@ void VideoPutc(char c) {
   OVCharPos = OVPosX / CELL_WIDTH + 1;
 }
 
+// The same rows two to a vector, widened to 64 bits, for runs of text.
+typedef unsigned long long RowPair __attribute__((vector_size(16)));
+struct GlyphPairs { RowPair pair[96][CELL_HEIGHT / 2]; };
+static GlyphPairs MakeGlyphPairs() {
+  GlyphPairs p{};
+  for (int c = 0; c < 96; c++)
+    for (int k = 0; k < CELL_HEIGHT / 2; k++)
+      p.pair[c][k] = RowPair{Glyphs.row[c][2 * k], Glyphs.row[c][2 * k + 1]};
+  return p;
+}
+static const GlyphPairs Pairs = MakeGlyphPairs();
+
+// Printable characters side by side on one line, the cell wholly on the
+// screen: the run's twelve pixel rows are built side by side in registers
+// and stored a word at a time. What lies either side of the run is kept.
+static void DrawRun(int x, int y, const unsigned char *s, int m) {
+  unsigned int *out = &VA[y * VA_ROW_WORDS + (x >> 5)];
+  int bits = x & 31;
+  RowPair acc[CELL_HEIGHT / 2];
+#pragma GCC unroll 6
+  for (int k = 0; k < CELL_HEIGHT / 2; k++) {
+    unsigned long long a = out[2 * k * VA_ROW_WORDS], b = out[(2 * k + 1) * VA_ROW_WORDS];
+    acc[k] = bits ? RowPair{a >> (32 - bits), b >> (32 - bits)} : RowPair{0, 0};
+  }
+  for (int i = 0; i < m; i++) {
+    const RowPair *g = Pairs.pair[s[i] - 32];
+#pragma GCC unroll 6
+    for (int k = 0; k < CELL_HEIGHT / 2; k++) acc[k] = acc[k] << CELL_WIDTH | g[k];
+    bits += CELL_WIDTH;
+    if (bits >= 32) {
+      bits -= 32;
+#pragma GCC unroll 6
+      for (int k = 0; k < CELL_HEIGHT / 2; k++) {
+        RowPair v = acc[k] >> bits;
+        out[2 * k * VA_ROW_WORDS] = (unsigned int)v[0];
+        out[(2 * k + 1) * VA_ROW_WORDS] = (unsigned int)v[1];
+      }
+      out++;
+    }
+  }
+  if (bits)
+    for (int j = 0; j < CELL_HEIGHT; j++) {
+      unsigned int &w = out[j * VA_ROW_WORDS];
+      w = (unsigned int)(acc[j / 2][j & 1] << (32 - bits)) | (w & (~0u >> bits));
+    }
+}
+
+void VideoPuts(const char *s, int n) {
+  const unsigned char *u = (const unsigned char *)s;
+  while (n > 0) {
+    int fit = OVPosX >= 0 && OVPosY >= 0 && (long long)OVPosY + CELL_HEIGHT <= VRes ? (HRes - OVPosX) / CELL_WIDTH : 0;
+    int m = 0;
+    while (m < fit && m < n && u[m] >= 32 && u[m] <= 126) m++;
+    if (m == 0) {
+      VideoPutc((char)*u++);
+      n--;
+      continue;
+    }
+    DrawRun(OVPosX, OVPosY, u, m);
+    OVPosX += m * CELL_WIDTH;
+    OVCharPos = OVPosX / CELL_WIDTH + 1;
+    u += m;
+    n -= m;
+  }
+}
+
 void OVCursor(char b) {
   DrawChar(OVPosX, OVPosY, b ? 127 : ' ');
 }

@@ -142,3 +142,75 @@ TEST(UsbConsole, AHostThatStopsReadingCostsOneBoundedWait) {
     EXPECT_EQ(DelayCnt, 0);
   });
 }
+
+// A string sent as one run must reach the host and take the machine's time
+// exactly as the same bytes one at a time do: before enumeration, through
+// buffers that fill and wait, and against a host that stops reading.
+TEST(UsbConsole, ARunSendsAndWaitsAsTheBytesDo) {
+  struct Seen {
+    std::string sent;
+    std::vector<uint64_t> times;
+    std::vector<int> counts;
+  };
+  auto scenario = [](bool asRun) {
+    Seen seen;
+    TestUsbPort port;
+    OnConsole(port, [&] {
+      uint64_t start = BoardNow();
+      std::string text;
+      for (int i = 0; i < 200; i++) text += (char)('A' + i % 26);
+      auto put = [&](const std::string &s) {
+        if (asRun) OVputs(s.data(), (int)s.size());
+        else for (char c : s) OVputchar(c);
+        seen.times.push_back(BoardNow() - start);
+        seen.counts.push_back(USB_NbrCharsInTxBuf * 100000 + DelayCnt);
+      };
+      put("lost before enumeration");
+      AdvanceMs(5);
+      put(text);
+      put("\r\n" + text.substr(0, 63));
+      AdvanceMs(1);
+      IEC0CLR = 1u << IRQ_T1;   // the host stops reading
+      put(text.substr(0, 70));
+      put("more");
+      IEC0SET = 1u << IRQ_T1;
+      AdvanceMs(1);
+      put("after");
+      AdvanceMs(1);
+      seen.sent = port.fromDevice;
+    });
+    return seen;
+  };
+  Seen run = scenario(true), bytes = scenario(false);
+  EXPECT_EQ(run.sent, bytes.sent);
+  EXPECT_EQ(run.times, bytes.times);
+  EXPECT_EQ(run.counts, bytes.counts);
+}
+
+// Ticks that find nothing to do pass unseen while the line is quiet, but
+// the count reads as if every one had matched, and the first tick after
+// typing or output still comes on its 20 us beat.
+TEST(UsbConsole, QuietTicksKeepTheirBeat) {
+  TestUsbPort port;
+  OnConsole(port, [&] {
+    uint64_t beat0 = BoardNow() + 80 * COUNTS_PER_US;   // the first period is 80 us, then 20 us
+    AdvanceMs(5);
+    ASSERT_EQ(USBDeviceState, CONFIGURED_STATE);
+    auto phase = [&] { return (BoardNow() - beat0) % (20 * COUNTS_PER_US); };
+    for (uint64_t us : {3000, 7, 1013, 20, 5}) {
+      AdvanceUs(us);
+      EXPECT_EQ((uint32_t)TMR1, (uint32_t)(phase() / 8)) << us;
+    }
+    uint64_t toBeat = 20 * COUNTS_PER_US - phase();
+    port.toDevice = "k";
+    BoardAdvance(toBeat - 1);
+    EXPECT_EQ(Queued(), "");
+    BoardAdvance(1);
+    EXPECT_EQ(Queued(), "k");   // read at the next beat
+    AdvanceMs(2);
+    OVputchar('o');
+    BoardAdvance(20 * COUNTS_PER_US - phase());
+    CDCTxService();
+    EXPECT_EQ(port.fromDevice.back(), 'o');
+  });
+}

@@ -7,6 +7,7 @@
 #include "Hal.h"
 #include "Ondravel.h"
 #include "RegisterBus.h"
+#include "Timer.h"
 #include "UsbCdc.h"
 
 TEST(Registers, ClearSetAndInvertFormsActOnTheRegister) {
@@ -263,8 +264,13 @@ TEST(Board, IdleSleepWakesForTheUsbTickOnlyWhileTheUsbIsBusy) {
         T1CON = 0x8000;                // 20 us
         EXPECT_EQ(ClockNextDue(), t + 20 * COUNTS_PER_US);
         EXPECT_EQ(ClockNextWake(), t + COUNTS_PER_MS);   // the stack is not even started
+        // A wait with nothing shown that the ticks drive wakes for other events only.
+        static int fired;
+        ClockSchedule([](void *) { fired++; }, nullptr, t + 5 * COUNTS_PER_MS);
+        EXPECT_EQ(TimerNextWakeButMatches(), t + 5 * COUNTS_PER_MS);
         USBDeviceInit();               // enumerating: busy
         EXPECT_EQ(ClockNextWake(), t + 20 * COUNTS_PER_US);
+        EXPECT_EQ(TimerNextWakeButMatches(), t + 20 * COUNTS_PER_US);   // a busy model's ticks still wake
         T1CON = 0;
         T4CON = 0;
       },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -310,3 +311,40 @@ TEST_F(Screen, Circles) {
 }
 
 }  // namespace
+
+// A string as one run must leave the frame buffer and the text position
+// exactly as the same bytes one at a time do, over a busy background (the
+// bits either side of a run are kept), wherever the text position stands.
+TEST_F(Screen, RunsDrawWhatTheBytesDraw) {
+  const char *texts[] = {
+      "Hello, world",
+      "ab\tcd\bef\r\ngh\x7f\x80\xffij",
+      "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890",
+      "\r\n\r\nx\r\n",
+      "~ !",
+  };
+  int pos[][2] = {{0, 0}, {7, 13}, {31, 24}, {462, 100}, {474, 420}, {300, 204},
+                  {-3, -5}, {0, 425}, {2147483647, 5}, {6, -2147483647 - 1}};
+  for (bool isVga : {true, false}) {
+    for (auto &p : pos) {
+      for (const char *t : texts) {
+        Mode(isVga);
+        for (int i = 0; i < VA_WORDS; i++) VA[i] = 0x9E3779B9u * (unsigned)(i + 1);
+        std::vector<unsigned> background(VA, VA + VA_WORDS);
+        OVPosX = p[0];
+        OVPosY = p[1];
+        Print(t);
+        std::vector<unsigned> bytewise(VA, VA + VA_WORDS);
+        int x = OVPosX, y = OVPosY, cp = OVCharPos;
+        std::copy(background.begin(), background.end(), VA);
+        OVPosX = p[0];
+        OVPosY = p[1];
+        VideoPuts(t, (int)strlen(t));
+        ASSERT_EQ(std::vector<unsigned>(VA, VA + VA_WORDS), bytewise) << isVga << " " << p[0] << "," << p[1] << " " << t;
+        ASSERT_EQ(OVPosX, x);
+        ASSERT_EQ(OVPosY, y);
+        ASSERT_EQ(OVCharPos, cp);
+      }
+    }
+  }
+}
