@@ -1,6 +1,8 @@
 // Control flow: GOTO, GOSUB, RETURN, ON, IF (single line and block), FOR,
 // NEXT, DO, WHILE, LOOP, WEND, EXIT and END. Jump targets are found in the
 // program text when the statement runs; the loop stacks hold pointers into it.
+// The commonest forms bind the statement the loop runs them for
+// (MemoStatement.h): their next runs go straight to the bound form.
 //
 // Where control lands in the middle of a line (RETURN, NEXT, LOOP, a skipped
 // block) the statement loop passes no line header, so the number of the line
@@ -8,9 +10,11 @@
 // and interrupts then see the line that is really running.
 #include <cstring>
 #include "Ondravel.h"
+#include "Hal.h"
 #include "MemoArgs.h"
 #include "MemoFlow.h"
-#include "MemoFor.h"
+#include "MemoStatement.h"
+#include "Misc.h"
 
 s_forstack forstack[MAXFORLOOPS];
 s_dostack dostack[MAXDOLOOPS];
@@ -20,7 +24,6 @@ int forindex, doindex, gosubindex, NextData, inside_then_else;
 // Line numbers that go with the stacks' text pointers.
 int ForLine[MAXFORLOOPS];           // line of forptr
 static int NextLine[MAXFORLOOPS];   // line of the matching NEXT
-ForFacts ForFact[MAXFORLOOPS];
 static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
 static int GosubLine[MAXGOSUB];
@@ -71,18 +74,41 @@ static void PushGosub(void) {
   gosubstack[gosubindex++] = nextstmt;
 }
 
-void cmd_goto(void) { nextstmt = JumpTarget(cmdline); }
+static void GotoBound(void) { nextstmt = ThisStatement->to; }
+
+static void GosubBound(void) {
+  PushGosub();
+  nextstmt = ThisStatement->to;
+}
+
+// Where GOTO or GOSUB goes; a plain line number binds the statement to it.
+static char *Jump(void (*bound)(void)) {
+  char *args = cmdline, *to = JumpTarget(args);
+  BoundStatement *s = Binding(args);
+  if (s && PlainLineNumber(args) >= 0) {
+    s->to = to;
+    s->run = bound;
+  }
+  return to;
+}
+
+void cmd_goto(void) { nextstmt = Jump(GotoBound); }
 
 void cmd_gosub(void) {
   PushGosub();
-  nextstmt = JumpTarget(cmdline);
+  nextstmt = Jump(GosubBound);
+}
+
+static void ReturnBound(void) {
+  if (gosubindex == 0) error("No GOSUB to return to");
+  nextstmt = gosubstack[--gosubindex];
+  CurrentLineNbr = GosubLine[gosubindex];
 }
 
 void cmd_return(void) {
   checkend(cmdline);
-  if (gosubindex == 0) error("No GOSUB to return to");
-  nextstmt = gosubstack[--gosubindex];
-  CurrentLineNbr = GosubLine[gosubindex];
+  if (BoundStatement *s = Binding(cmdline)) s->run = ReturnBound;
+  ReturnBound();
 }
 
 void cmd_on(void) {
@@ -146,28 +172,19 @@ static char *NextProgramLine(char *p) {
   }
 }
 
-// A single-line IF met in program text: its condition, and where each
-// outcome goes on (for THEN n, found the first time that outcome comes up),
-// while the program text is unchanged.
-struct IfMemo {
-  MemoTag tag;   // ON_PROGRAM
-  char *cond, *linearg;   // linearg null: THEN is followed by statements
-  char *yes, *no;
-};
-static IfMemo IfMemos[1024];
+// A single-line IF without ELSE, bound: its condition, and where each
+// outcome goes on (for THEN n, found the first time it is taken).
+static void IfBound(void) {
+  BoundStatement &s = *ThisStatement;
+  if (ValueOf(s.when.cond) != 0) {
+    if (!s.when.yes) s.when.yes = RememberedLine(LineArg(s.when.linearg));
+    nextstmt = s.when.yes;
+  } else {
+    nextstmt = s.when.no;
+  }
+}
 
 void cmd_if(void) {
-  IfMemo &m = IfMemos[TextSlot(cmdline, 1024)];
-  if (Knows(m.tag, cmdline, ON_PROGRAM)) {
-    if (getnumber(m.cond) != 0) {
-      if (!m.yes) m.yes = RememberedLine(LineArg(m.linearg));
-      nextstmt = m.yes;
-    } else {
-      if (!m.no) m.no = NextProgramLine(cmdline);
-      nextstmt = m.no;
-    }
-    return;
-  }
   bool elseif = false;
   for (;;) {
     char delim[] = {TKN(T_THEN), TKN(T_ELSE), 0};
@@ -190,19 +207,19 @@ void cmd_if(void) {
     if (argc > 2 && (*argv[2] == TKN(T_ELSE) || (thentkn == TKN(T_THEN) && *argv[2] == TKN(C_ELSE))))
       error("Invalid syntax");
 
-    if (argc == 3 && !elseif && IsDigit(*argv[2]) && InProgramText(a->raw[0]) &&
-        InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
-      char *text = cmdline, *cond = a->raw[0], *linearg = a->raw[2];
-      bool yes = getnumber(cond) != 0;
-      nextstmt = yes ? RememberedLine(LineArg(linearg)) : NextProgramLine(text);
-      m = {TagNow(text), cond, linearg, yes ? nextstmt : nullptr, yes ? nullptr : nextstmt};
+    // the two commonest forms bind the statement (items copied out of the
+    // text would be gone by the next run)
+    BoundStatement *b = argc == 3 && !elseif && InProgramText(a->raw[0]) ? Binding(cmdline) : nullptr;
+    if (b && IsDigit(*argv[2]) && InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
+      b->when = {ValueAt(a->raw[0]), a->raw[2], nullptr, NextProgramLine(cmdline)};
+      b->run = IfBound;
+      IfBound();
       return;
     }
-    if (argc == 3 && !elseif && !IsDigit(*argv[2]) && InProgramText(a->raw[0]) && InProgramText(cmdline)) {
-      char *text = cmdline, *cond = a->raw[0];
-      IfMemo k{TagNow(text), cond, nullptr, AfterToken(text, thentkn), NextProgramLine(text)};
-      nextstmt = getnumber(cond) != 0 ? k.yes : k.no;
-      m = k;
+    if (b && !IsDigit(*argv[2])) {
+      b->when = {ValueAt(a->raw[0]), nullptr, AfterToken(cmdline, thentkn), NextProgramLine(cmdline)};
+      b->run = IfBound;
+      IfBound();
       return;
     }
     if (argc > 2) {
@@ -247,7 +264,6 @@ static void RemoveFor(int i) {
     forstack[i] = forstack[i + 1];
     ForLine[i] = ForLine[i + 1];
     NextLine[i] = NextLine[i + 1];
-    ForFact[i] = ForFact[i + 1];
   }
   forindex--;
 }
@@ -271,94 +287,131 @@ static char *ScanNext(char *from, const char *var, int len, char **start, int *l
   error("FOR without matching NEXT");
 }
 
-// The NEXT's text is the name `var` (len characters) and nothing else.
-static inline bool NamesJust(const char *p, const char *var, int len) {
-  for (int i = 0; i < len; i++)
-    if (casefold[(unsigned char)p[i]] != casefold[(unsigned char)var[i]]) return false;
-  p += len;
-  if (IsNameChar(*p) || *p == '$' || *p == '(') return false;
-  while (*p == ' ') p++;
-  return *p == 0 || *p == '\'';
-}
-
-// What a FOR in program text found the first time, for as long as neither
-// the program nor the variables change: its variable, where its three values
-// stand, and its NEXT.
-struct ForMemo {
-  MemoTag tag;   // ON_BOTH
-  float *var;
-  int entry;   // of the variable
-  char *from, *to, *step;   // step null: 1
-  char *next, *nstart;      // the NEXT statement, and where its line starts
-  int line;                 // of the NEXT
-  int nextentry, len;       // ForFacts' entry and len
-};
-static ForMemo ForMemos[256];
-
-void cmd_for(void) {
-  ForMemo &m = ForMemos[TextSlot(cmdline, 256)];
-  ForMemo k;
-  ArgList own;
-  char name[STRINGSIZE];
-  if (Knows(m.tag, cmdline, ON_BOTH)) {
-    k = m;
-    VarIndex = k.entry;
-  } else {
-    const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
-    const ArgList &a = SplitArgs(cmdline, 7, delim, own);
-    int argc = a.argc;
-    if ((argc != 5 && argc != 7) || *a.argv[1] != TKN(T_EQUAL) || *a.argv[3] != TKN(T_TO))
-      error("FOR with misplaced = or TO");
-    if (argc == 7 && *a.argv[5] != TKN(T_STEP)) error("Invalid syntax");
-
-    // The copy has no spaces left to trim; the name is looked up where it stands.
-    strcpy(name, a.argv[0]);   // an item is shorter than the line it came from
-    float *var = (float *)findvar(a.raw[0], V_FIND);
-    int entry = VarIndex;
-    if (vartype(a.raw[0]) != 1) error("Numeric variable required");
-    // taken before the values run, which may change the variables
-    k = {TagNow(cmdline), var, entry, a.raw[2], a.raw[4], argc == 7 ? a.raw[6] : nullptr, nullptr, nullptr, 0, -1,
-         (int)strlen(name)};
-  }
+// A new loop on var: one on the same variable is left first.
+static s_forstack &PushFor(float *var) {
   for (int i = 0; i < forindex; i++)
-    if (forstack[i].var == k.var) {
+    if (forstack[i].var == var) {
       RemoveFor(i);
       break;
     }
   if (forindex == MAXFORLOOPS) error("Too many nested FOR loops");
-
   s_forstack &f = forstack[forindex];
-  f.var = k.var;
-  float start = *k.var = getnumber(k.from);
-  f.tovalue = getnumber(k.to);
-  f.stepvalue = k.step ? getnumber(k.step) : 1;
+  f.var = var;
+  return f;
+}
+
+// The loop just pushed, with its NEXT (command byte s, its statement's
+// start and line) and its variable at start: entered, or passed over.
+static void EnterFor(s_forstack &f, char *s, char *nstart, int line, float start) {
   f.forptr = nextstmt;
-  if (!k.next) {
-    k.next = ScanNextCached(nextstmt, name, k.len, &k.nstart, &k.line);
-    const s_vartbl &v = vartbl[k.entry];
-    bool plain = v.dims[0] == 0 && &v.val.f == k.var;
-    k.nextentry = plain && NamesJust(StatementArgs(k.next), name, k.len) ? k.entry : -1;
-    // items copied out of the text would be gone by the next run; an array
-    // element is found again each time, since its subscript may change
-    if (InProgramText(cmdline) && InProgramText(k.from) && InProgramText(k.to) &&
-        (!k.step || InProgramText(k.step)) && v.dims[0] == 0)
-      m = k;
-  }
-  char *s = k.next;
-  int line = k.line;
-  f.nextptr = k.nstart;
+  f.nextptr = nstart;
   f.nextid = StatementArgs(s);
   ForLine[forindex] = CurrentLineNbr;
   NextLine[forindex] = line;
-  // the NEXT was just found to name this loop's variable (a zero stamp: it was not)
-  ForFact[forindex] = {k.nextentry, k.len, k.nextentry >= 0 ? Generations : Stamp{}};
-
   if (ForContinues(f, start)) {
     forindex++;
   } else {
     nextstmt = StatementEnd(s);
     CurrentLineNbr = line;
   }
+}
+
+static void ForInFull(BoundStatement *b);
+
+// FOR bound: its variable and values, while the variables are unchanged.
+static void ForBound(void) {
+  BoundStatement &b = *ThisStatement;
+  if (!Fresh(b.loop.made, ON_BOTH)) return ForInFull(&b);
+  VarIndex = b.loop.entry;
+  s_forstack &f = PushFor(b.loop.var);
+  float start = *f.var = ValueOf(b.loop.from);
+  f.tovalue = ValueOf(b.loop.to);
+  f.stepvalue = b.loop.step.text ? ValueOf(b.loop.step) : 1;
+  EnterFor(f, b.loop.next, b.loop.nstart, b.loop.line, start);
+}
+
+// FOR read from its text; b: the statement to bind, if it may be.
+static void ForInFull(BoundStatement *b) {
+  ArgList own;
+  char name[STRINGSIZE];
+  const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
+  const ArgList &a = SplitArgs(cmdline, 7, delim, own);
+  int argc = a.argc;
+  if ((argc != 5 && argc != 7) || *a.argv[1] != TKN(T_EQUAL) || *a.argv[3] != TKN(T_TO))
+    error("FOR with misplaced = or TO");
+  if (argc == 7 && *a.argv[5] != TKN(T_STEP)) error("Invalid syntax");
+
+  // The copy has no spaces left to trim; the name is looked up where it stands.
+  strcpy(name, a.argv[0]);   // an item is shorter than the line it came from
+  Stamp made = Generations;
+  float *var = (float *)findvar(a.raw[0], V_FIND);
+  int entry = VarIndex;
+  if (vartype(a.raw[0]) != 1) error("Numeric variable required");
+  // taken before the values run, which may change the variables
+  char *from = a.raw[2], *to = a.raw[4], *step = argc == 7 ? a.raw[6] : nullptr;
+  // items copied out of the text would be gone by the next run; an array
+  // element is found again each time, since its subscript may change
+  const s_vartbl &v = vartbl[entry];
+  if (!(b && InProgramText(from) && InProgramText(to) && (!step || InProgramText(step)) && v.dims[0] == 0 &&
+        &v.val.f == var))
+    b = nullptr;
+  BoundValue vfrom = ValueAt(from), vto = ValueAt(to), vstep = ValueAt(step);
+
+  s_forstack &f = PushFor(var);
+  float start = *var = b ? ValueOf(vfrom) : getnumber(from);
+  f.tovalue = b ? ValueOf(vto) : getnumber(to);
+  f.stepvalue = !step ? 1 : b ? ValueOf(vstep) : getnumber(step);
+  char *nstart;
+  int line;
+  char *s = ScanNextCached(nextstmt, name, (int)strlen(name), &nstart, &line);
+  if (b && Fresh(b->tag.made, ON_PROGRAM)) {
+    b->loop = {made, var, entry, vfrom, vto, vstep, s, nstart, line};
+    b->run = ForBound;
+  }
+  EnterFor(f, s, nstart, line, start);
+}
+
+void cmd_for(void) { ForInFull(Binding(cmdline)); }
+
+// NEXT's step of loop i, where the NEXT is the bound statement b. A loop
+// whose body is this NEXT alone goes round here while nothing else is due:
+// each turn is a run of the NEXT, with the same checks between them that
+// the statement loop makes (no interrupt is armed and no trace is on, so
+// those stay as they are).
+static inline void StepBound(int i, BoundStatement &b) {
+  if (!StepFor(i)) {
+    RemoveFor(i);
+    return;
+  }
+  s_forstack &f = forstack[i];
+  if (f.forptr != b.tag.at || i != forindex - 1 || TraceOn || InterruptArmed()) return;
+  float *var = f.var, x = *var, to = f.tovalue, step = f.stepvalue;
+  while (!BoardDue && !OVAbort) {
+    x += step;
+    *var = x;
+    if (!((step >= 0 && x <= to) || (step < 0 && x >= to))) {
+      forindex--;
+      nextstmt = b.end;
+      if (b.line >= 0) CurrentLineNbr = b.line;
+      return;
+    }
+  }
+}
+
+// NEXT with one name, bound: the variable it names.
+static void NextBound(void) {
+  BoundStatement &b = *ThisStatement;
+  int i = forindex - 1;
+  if (i >= 0 && forstack[i].var == b.next.var && Fresh(b.next.made, ON_BOTH)) return StepBound(i, b);
+  cmd_next();
+}
+
+// NEXT without a name, bound: the first loop it closes.
+static void BareNextBound(void) {
+  BoundStatement &b = *ThisStatement;
+  for (int e = 0; e < forindex; e++)
+    if (forstack[e].nextid == b.args) return StepBound(e, b);
+  error("Cannot find a matching FOR");
 }
 
 // NEXT with one plain name, the common case, is looked up where it stands
@@ -372,17 +425,24 @@ static bool SingleName(const char *p) {
 }
 
 // NEXT in full: the named variables (or none) matched against the loops.
-__attribute__((noinline)) static void NextSearch(void) {
+void cmd_next(void) {
   float *vars[20];
   int nvars = 0;
+  BoundStatement *b = Binding(cmdline);
   if (SingleName(cmdline)) {
+    Stamp made = Generations;
     vars[nvars++] = (float *)findvar(cmdline, V_NOFIND_ERR);
+    if (b) {
+      b->next = {made, vars[0]};
+      b->run = NextBound;
+    }
   } else {
     ArgList own;
     const ArgList &a = SplitArgs(cmdline, 40, ",", own);
     for (int i = 1; i < a.argc; i += 2)
       if (*a.argv[i] != ',') error("Illegal character in variable");
     for (int i = 0; i < a.argc; i += 2) vars[nvars++] = (float *)findvar(a.raw[i], V_NOFIND_ERR);
+    if (b && a.argc == 0) b->run = BareNextBound;
   }
 
   for (;;) {
@@ -407,26 +467,6 @@ __attribute__((noinline)) static void NextSearch(void) {
     for (; k < nvars - 1; k++) vars[k] = vars[k + 1];
     if (--nvars == 0) return;
   }
-}
-
-// Reached when the statement loop could not step the NEXT itself (a THEN's
-// NEXT is a copy, never a loop's nextid), or when its facts have gone stale:
-// whether the NEXT still names just the innermost loop's variable, the entry
-// findvar would give as long as it holds that name.
-void cmd_next(void) {
-  int i = forindex - 1;
-  if (i >= 0 && forstack[i].nextid == cmdline && ForFact[i].entry >= 0) {
-    const s_forstack &f = forstack[i];
-    ForFacts &k = ForFact[i];
-    const s_vartbl &v = vartbl[k.entry];
-    if (k.entry < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && v.name[k.len] == 0 &&
-        NamesJust(cmdline, v.name, k.len)) {
-      k.made = Generations;
-      NextOfInnermost(cmdline);
-      return;
-    }
-  }
-  NextSearch();
 }
 
 // ---- DO, WHILE, LOOP, WEND, EXIT -------------------------------------------------------------
