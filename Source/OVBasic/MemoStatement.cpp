@@ -11,6 +11,7 @@ void Decode(char *p, BoundStatement &s) {
   s.line = -1;
   s.token = 0;
   s.run = nullptr;
+  s.bound = nullptr;
   while (*p == ' ') p++;
   if (*p == 0) p++;
   if (*p == 1) {

@@ -1,17 +1,23 @@
 // Statements bound once. The statement loop reads each place it stands at
 // once per program text (ON_PROGRAM): the line header it steps over, the
 // handler, the arguments and the end. A handler that runs for such a
-// statement may then bind it: put its own bound form in `run` and what that
-// form needs in the payload, so that later runs do no lookup. What a bound
-// form knows of the text alone holds while the statement's tag does (the
-// loop finds nothing else); what it knows of the variables (an address, a
-// bound number) carries its own Stamp and is used only while that is fresh
-// for ON_BOTH, else the form reads the text again and binds anew.
+// statement may then bind it: give it a bound form and what that form needs
+// in the payload, so that later runs do no lookup. What a bound form knows
+// of the text alone holds while the statement's tag does (the loop finds
+// nothing else); what it knows of the variables (an address, a bound
+// number) carries its own Stamp and is used only while that is fresh for
+// ON_BOTH, else the form reads the text again and binds anew.
 //
-// Any statement kind may join: a handler calls Binding() to learn whether it
-// runs for the loop's own statement (not a copy made by THEN ... ELSE), and
-// if so sets run and its part of the payload. (LET is read by cmd_let; its
-// bound form can be wired in the same way.)
+// A bound form runs in place of the handler, with the statement it is bound
+// to, and gives the place the loop goes on at, which it also leaves in
+// nextstmt (what an interrupt, a stop or an error sees). The loop has not
+// set cmdline or nextstmt for it: before anything that can fail, a form
+// sets nextstmt to the statement's end (and cmdline to its arguments before
+// it evaluates), as the loop does for a handler. Any statement kind may
+// join: its handler calls Binding() to learn whether it runs for the loop's
+// own statement (not a copy made by THEN ... ELSE), and if so sets `bound`
+// and its part of the payload. (LET is read by cmd_let; its bound form can
+// be wired in the same way.)
 // Module: OVBasic.
 #pragma once
 #include "BoundNumber.h"
@@ -30,7 +36,8 @@ struct BoundStatement {
   int line;      // the line header it stepped over, or -1
   int token;
   char *stmt, *args, *end;
-  void (*run)(void);   // null: an empty statement or a comment
+  void (*run)(void);   // the handler; null: an empty statement or a comment
+  char *(*bound)(BoundStatement &s);   // null until the handler binds it
   union {
     char *to;   // GOTO, GOSUB: the target line
     struct {    // IF ... THEN n, IF ... THEN statements
@@ -54,7 +61,8 @@ struct BoundStatement {
 };
 #define BOUND_STATEMENTS 32768   // every place in program memory has its own
 extern BoundStatement BoundStatements[BOUND_STATEMENTS];
-// The statement the loop is running (null while a handler runs for a copy).
+// The statement the loop is running its handler for (null while a handler
+// runs for a copy, or a bound form runs).
 extern BoundStatement *ThisStatement;
 
 // Reads the statement the loop finds at p into s.

@@ -86,21 +86,35 @@ void ExecuteProgram(void) {
         OVPrintString(inpbuf);
       }
     }
-    pp = s.stmt;
-    cmdline = s.args;
-    nextstmt = s.end;
-    if (s.run) {
-      cmdtoken = s.token;
-      targ = KW_COMMAND;
-      ThisStatement = &s;
-      s.run();
-      ThisStatement = nullptr;
+    if (s.bound) {
+      p = s.bound(s);
       if (strtmp[0]) ClearTempStringSpace();
-      if (InterruptArmed()) check_interrupt();
+      if (InterruptArmed()) {
+        check_interrupt();
+        p = nextstmt;
+      }
+    } else {
+      cmdline = s.args;
+      nextstmt = s.end;
+      if (s.run) {
+        cmdtoken = s.token;
+        targ = KW_COMMAND;
+        ThisStatement = &s;
+        s.run();
+        ThisStatement = nullptr;
+        if (strtmp[0]) ClearTempStringSpace();
+        if (InterruptArmed()) check_interrupt();
+      }
+      p = nextstmt;
     }
-    if (BoardDue) BoardService();
-    pp = p = nextstmt;
-    if (p[0] == 0 && p[1] == 0) return;
+    if (BoardDue) {
+      BoardService();
+      p = nextstmt;
+    }
+    if (p[0] == 0 && p[1] == 0) {
+      pp = p;
+      return;
+    }
   }
 }
 

@@ -74,20 +74,21 @@ static void PushGosub(void) {
   gosubstack[gosubindex++] = nextstmt;
 }
 
-static void GotoBound(void) { nextstmt = ThisStatement->to; }
+static char *GotoBound(BoundStatement &s) { return nextstmt = s.to; }
 
-static void GosubBound(void) {
+static char *GosubBound(BoundStatement &s) {
+  nextstmt = s.end;
   PushGosub();
-  nextstmt = ThisStatement->to;
+  return nextstmt = s.to;
 }
 
 // Where GOTO or GOSUB goes; a plain line number binds the statement to it.
-static char *Jump(void (*bound)(void)) {
+static char *Jump(char *(*bound)(BoundStatement &)) {
   char *args = cmdline, *to = JumpTarget(args);
   BoundStatement *s = Binding(args);
   if (s && PlainLineNumber(args) >= 0) {
     s->to = to;
-    s->run = bound;
+    s->bound = bound;
   }
   return to;
 }
@@ -99,16 +100,22 @@ void cmd_gosub(void) {
   nextstmt = Jump(GosubBound);
 }
 
-static void ReturnBound(void) {
+static void Return(void) {
   if (gosubindex == 0) error("No GOSUB to return to");
   nextstmt = gosubstack[--gosubindex];
   CurrentLineNbr = GosubLine[gosubindex];
 }
 
+static char *ReturnBound(BoundStatement &s) {
+  nextstmt = s.end;
+  Return();
+  return nextstmt;
+}
+
 void cmd_return(void) {
   checkend(cmdline);
-  if (BoundStatement *s = Binding(cmdline)) s->run = ReturnBound;
-  ReturnBound();
+  if (BoundStatement *s = Binding(cmdline)) s->bound = ReturnBound;
+  Return();
 }
 
 void cmd_on(void) {
@@ -174,14 +181,14 @@ static char *NextProgramLine(char *p) {
 
 // A single-line IF without ELSE, bound: its condition, and where each
 // outcome goes on (for THEN n, found the first time it is taken).
-static void IfBound(void) {
-  BoundStatement &s = *ThisStatement;
+static char *IfBound(BoundStatement &s) {
+  cmdline = s.args;
+  nextstmt = s.end;
   if (ValueOf(s.when.cond) != 0) {
     if (!s.when.yes) s.when.yes = RememberedLine(LineArg(s.when.linearg));
-    nextstmt = s.when.yes;
-  } else {
-    nextstmt = s.when.no;
+    return nextstmt = s.when.yes;
   }
+  return nextstmt = s.when.no;
 }
 
 void cmd_if(void) {
@@ -212,14 +219,14 @@ void cmd_if(void) {
     BoundStatement *b = argc == 3 && !elseif && InProgramText(a->raw[0]) ? Binding(cmdline) : nullptr;
     if (b && IsDigit(*argv[2]) && InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
       b->when = {ValueAt(a->raw[0]), a->raw[2], nullptr, NextProgramLine(cmdline)};
-      b->run = IfBound;
-      IfBound();
+      b->bound = IfBound;
+      IfBound(*b);
       return;
     }
     if (b && !IsDigit(*argv[2])) {
       b->when = {ValueAt(a->raw[0]), nullptr, AfterToken(cmdline, thentkn), NextProgramLine(cmdline)};
-      b->run = IfBound;
-      IfBound();
+      b->bound = IfBound;
+      IfBound(*b);
       return;
     }
     if (argc > 2) {
@@ -319,15 +326,20 @@ static void EnterFor(s_forstack &f, char *s, char *nstart, int line, float start
 static void ForInFull(BoundStatement *b);
 
 // FOR bound: its variable and values, while the variables are unchanged.
-static void ForBound(void) {
-  BoundStatement &b = *ThisStatement;
-  if (!Fresh(b.loop.made, ON_BOTH)) return ForInFull(&b);
+static char *ForBound(BoundStatement &b) {
+  cmdline = b.args;
+  nextstmt = b.end;
+  if (!Fresh(b.loop.made, ON_BOTH)) {
+    ForInFull(&b);
+    return nextstmt;
+  }
   VarIndex = b.loop.entry;
   s_forstack &f = PushFor(b.loop.var);
   float start = *f.var = ValueOf(b.loop.from);
   f.tovalue = ValueOf(b.loop.to);
   f.stepvalue = b.loop.step.text ? ValueOf(b.loop.step) : 1;
   EnterFor(f, b.loop.next, b.loop.nstart, b.loop.line, start);
+  return nextstmt;
 }
 
 // FOR read from its text; b: the statement to bind, if it may be.
@@ -366,7 +378,7 @@ static void ForInFull(BoundStatement *b) {
   char *s = ScanNextCached(nextstmt, name, (int)strlen(name), &nstart, &line);
   if (b && Fresh(b->tag.made, ON_PROGRAM)) {
     b->loop = {made, var, entry, vfrom, vto, vstep, s, nstart, line};
-    b->run = ForBound;
+    b->bound = ForBound;
   }
   EnterFor(f, s, nstart, line, start);
 }
@@ -378,39 +390,44 @@ void cmd_for(void) { ForInFull(Binding(cmdline)); }
 // each turn is a run of the NEXT, with the same checks between them that
 // the statement loop makes (no interrupt is armed and no trace is on, so
 // those stay as they are).
-static inline void StepBound(int i, BoundStatement &b) {
+static inline char *StepBound(int i, BoundStatement &b) {
+  nextstmt = b.end;
   if (!StepFor(i)) {
     RemoveFor(i);
-    return;
+    return nextstmt;
   }
   s_forstack &f = forstack[i];
-  if (f.forptr != b.tag.at || i != forindex - 1 || TraceOn || InterruptArmed()) return;
+  if (f.forptr != b.tag.at || i != forindex - 1 || TraceOn || InterruptArmed()) return nextstmt;
   float *var = f.var, x = *var, to = f.tovalue, step = f.stepvalue;
   while (!BoardDue && !OVAbort) {
     x += step;
     *var = x;
     if (!((step >= 0 && x <= to) || (step < 0 && x >= to))) {
       forindex--;
-      nextstmt = b.end;
       if (b.line >= 0) CurrentLineNbr = b.line;
-      return;
+      return nextstmt = b.end;
     }
   }
+  return nextstmt;
 }
 
+static void NextInFull(BoundStatement *b);
+
 // NEXT with one name, bound: the variable it names.
-static void NextBound(void) {
-  BoundStatement &b = *ThisStatement;
+static char *NextBound(BoundStatement &b) {
   int i = forindex - 1;
   if (i >= 0 && forstack[i].var == b.next.var && Fresh(b.next.made, ON_BOTH)) return StepBound(i, b);
-  cmd_next();
+  cmdline = b.args;
+  nextstmt = b.end;
+  NextInFull(&b);
+  return nextstmt;
 }
 
 // NEXT without a name, bound: the first loop it closes.
-static void BareNextBound(void) {
-  BoundStatement &b = *ThisStatement;
+static char *BareNextBound(BoundStatement &b) {
   for (int e = 0; e < forindex; e++)
     if (forstack[e].nextid == b.args) return StepBound(e, b);
+  nextstmt = b.end;
   error("Cannot find a matching FOR");
 }
 
@@ -424,17 +441,17 @@ static bool SingleName(const char *p) {
   return *p == 0 || *p == '\'';
 }
 
-// NEXT in full: the named variables (or none) matched against the loops.
-void cmd_next(void) {
+// NEXT in full: the named variables (or none) matched against the loops;
+// b: the statement to bind, if it may be.
+static void NextInFull(BoundStatement *b) {
   float *vars[20];
   int nvars = 0;
-  BoundStatement *b = Binding(cmdline);
   if (SingleName(cmdline)) {
     Stamp made = Generations;
     vars[nvars++] = (float *)findvar(cmdline, V_NOFIND_ERR);
     if (b) {
       b->next = {made, vars[0]};
-      b->run = NextBound;
+      b->bound = NextBound;
     }
   } else {
     ArgList own;
@@ -442,7 +459,7 @@ void cmd_next(void) {
     for (int i = 1; i < a.argc; i += 2)
       if (*a.argv[i] != ',') error("Illegal character in variable");
     for (int i = 0; i < a.argc; i += 2) vars[nvars++] = (float *)findvar(a.raw[i], V_NOFIND_ERR);
-    if (b && a.argc == 0) b->run = BareNextBound;
+    if (b && a.argc == 0) b->bound = BareNextBound;
   }
 
   for (;;) {
@@ -468,6 +485,8 @@ void cmd_next(void) {
     if (--nvars == 0) return;
   }
 }
+
+void cmd_next(void) { NextInFull(Binding(cmdline)); }
 
 // ---- DO, WHILE, LOOP, WEND, EXIT -------------------------------------------------------------
 
