@@ -19,7 +19,6 @@ void Decode(char *p, BoundStatement &s) {
     p += 3;
   }
   while (*p == ' ') p++;
-  s.stmt = p;
   unsigned char c = (unsigned char)*p;
   if (!c) {
     s.args = s.end = p;

@@ -35,7 +35,7 @@ struct BoundStatement {
   MemoTag tag;   // at: where the loop stood (after the statement before)
   int line;      // the line header it stepped over, or -1
   int token;
-  char *stmt, *args, *end;
+  char *args, *end;
   void (*run)(void);   // the handler; null: an empty statement or a comment
   char *(*bound)(BoundStatement &s);   // null until the handler binds it
   union {
@@ -53,6 +53,11 @@ struct BoundStatement {
       char *next, *nstart;         // its NEXT's command byte, and where that statement starts
       int line;                    // of the NEXT
     } loop;
+    struct {   // ON ... GOTO, ON ... GOSUB
+      BoundValue sel;
+      int first, count;   // its lines, in the ON statements' targets
+      bool gosub;
+    } on;
     struct {   // NEXT with one name, or none
       Stamp made;   // ON_BOTH: var
       float *var;   // null: no name

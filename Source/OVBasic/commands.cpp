@@ -118,6 +118,46 @@ void cmd_return(void) {
   Return();
 }
 
+// The lines of the bound ON statements, by the program text they were
+// found in: taken afresh once it has changed; while it has not, a program
+// with more targets than fit runs the rest from their text.
+struct OnTarget {
+  int nbr;
+  char *to;   // found when first taken
+};
+#define ON_TARGETS 4096
+static OnTarget OnTargets[ON_TARGETS];
+static unsigned OnTargetsUsed;
+static Stamp OnTargetsMade;   // ON_PROGRAM
+
+static OnTarget *NewOnTargets(int n) {
+  if (!Fresh(OnTargetsMade, ON_PROGRAM)) {
+    OnTargetsMade = Generations;
+    OnTargetsUsed = 0;
+  }
+  if (n > (int)(ON_TARGETS - OnTargetsUsed)) return nullptr;
+  OnTarget *t = &OnTargets[OnTargetsUsed];
+  OnTargetsUsed += n;
+  return t;
+}
+
+// Goes to target n (1 up) of an ON statement; its line is that of t.
+static void OnJump(bool gosub, OnTarget &t) {
+  if (gosub) PushGosub();
+  if (!t.to) t.to = RememberedLine(t.nbr);
+  nextstmt = t.to;
+}
+
+static char *OnBound(BoundStatement &s) {
+  cmdline = s.args;
+  nextstmt = s.end;
+  int n = OVround(ValueOf(s.on.sel));
+  if (n < 0 || n > 255) error("Number out of range");
+  if (n == 0 || n > s.on.count) return nextstmt;
+  OnJump(s.on.gosub, OnTargets[s.on.first + n - 1]);
+  return nextstmt;
+}
+
 void cmd_on(void) {
   const char delim[] = {TKN(T_GOTO), TKN(T_GOSUB), ',', 0};
   ArgList own;
@@ -125,11 +165,25 @@ void cmd_on(void) {
   int argc = a.argc;
   if (argc < 3 || !(argc & 1) || (*a.argv[1] != TKN(T_GOTO) && *a.argv[1] != TKN(T_GOSUB)))
     error("Invalid syntax");
+  bool gosub = *a.argv[1] == TKN(T_GOSUB);
+  int count = (argc - 1) / 2;
+  // bound when the selector stands in the text and every line is a plain number
+  BoundStatement *b = InProgramText(a.raw[0]) ? Binding(cmdline) : nullptr;
+  for (int k = 1; b && k <= count; k++)
+    if (PlainLineNumber(a.raw[k * 2]) < 0) b = nullptr;
+  OnTarget *t = b ? NewOnTargets(count) : nullptr;
+  if (t) {
+    for (int k = 1; k <= count; k++) t[k - 1] = {PlainLineNumber(a.raw[k * 2]), nullptr};
+    b->on = {ValueAt(a.raw[0]), (int)(t - OnTargets), count, gosub};
+    b->bound = OnBound;
+    OnBound(*b);
+    return;
+  }
   int n = getinteger(a.raw[0]);
   if (n < 0 || n > 255) error("Number out of range");
-  if (n == 0 || n > (argc - 1) / 2) return;
+  if (n == 0 || n > count) return;
   int line = LineArg(a.raw[n * 2]);
-  if (*a.argv[1] == TKN(T_GOSUB)) PushGosub();
+  if (gosub) PushGosub();
   nextstmt = RememberedLine(line);
 }
 
