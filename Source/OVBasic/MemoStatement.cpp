@@ -12,6 +12,7 @@ void Decode(char *p, BoundStatement &s) {
   s.token = 0;
   s.run = nullptr;
   s.bound = nullptr;
+  s.quiet = false;
   while (*p == ' ') p++;
   if (*p == 0) p++;
   if (*p == 1) {
@@ -31,7 +32,7 @@ void Decode(char *p, BoundStatement &s) {
     s.args = args;
   } else if (IsCommandToken(c)) {
     s.args = args;
-    s.token = c - 0x80;
+    s.token = (short)(c - 0x80);
     s.run = commandtbl[s.token].fptr;
   } else {
     s.args = p;

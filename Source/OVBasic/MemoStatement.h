@@ -34,7 +34,10 @@ struct BoundValue {
 struct BoundStatement {
   MemoTag tag;   // at: where the loop stood (after the statement before)
   int line;      // the line header it stepped over, or -1
-  int token;
+  short token;
+  // its bound form makes no temporary string and gives the board no turn,
+  // so it leaves whether an interrupt is armed as it was
+  bool quiet;
   char *args, *end;
   void (*run)(void);   // the handler; null: an empty statement or a comment
   char *(*bound)(BoundStatement &s);   // null until the handler binds it

@@ -73,23 +73,33 @@ void InitBasic(void) {
 // A statement the loop meets outside the program text, read afresh each time.
 static BoundStatement Outside;
 
+// Between two statements, in this order: the interrupt poll, the board's
+// turn, the end of the program, a Ctrl-C. Whether an interrupt is armed is
+// asked again wherever it may have changed: after a handler, a bound form
+// that is not quiet, or the board's turn.
 void ExecuteProgram(void) {
   char *p = pp;
+  if (OVAbort) CheckAbort();
+  bool armed = InterruptArmed();
   for (;;) {
-    if (OVAbort) CheckAbort();
     if (Forgetful) ForgetAll();
     BoundStatement &s = StatementAt(p, Outside);
     if (s.line >= 0) {
       CurrentLineNbr = s.line;
       if (TraceOn) {
         snprintf(inpbuf, sizeof(inpbuf), "[%d]", CurrentLineNbr);
-        OVPrintString(inpbuf);
+        OVPrintString(inpbuf);   // may wait for the console, giving the board turns
+        armed = InterruptArmed();
       }
     }
     if (s.bound) {
+      bool quiet = s.quiet;
       p = s.bound(s);
-      if (strtmp[0]) ClearTempStringSpace();
-      if (InterruptArmed()) {
+      if (!quiet) {
+        if (strtmp[0]) ClearTempStringSpace();
+        armed = InterruptArmed();
+      }
+      if (armed) {
         check_interrupt();
         p = nextstmt;
       }
@@ -103,19 +113,24 @@ void ExecuteProgram(void) {
         s.run();
         ThisStatement = nullptr;
         if (strtmp[0]) ClearTempStringSpace();
-        if (InterruptArmed()) check_interrupt();
+        armed = InterruptArmed();
+        if (armed) check_interrupt();
       }
       p = nextstmt;
     }
-    if (BoardDue) {
-      BoardService();
-      p = nextstmt;
-    }
-    if (p[0] == 0 && p[1] == 0) {
-      pp = p;
-      return;
+    if (BoardDue | OVAbort) {
+      if (BoardDue) {
+        BoardService();
+        armed = InterruptArmed();
+        p = nextstmt;
+      }
+      if (p[0] == 0 && p[1] == 0) break;
+      if (OVAbort) CheckAbort();
+    } else if (p[0] == 0 && p[1] == 0) {
+      break;
     }
   }
+  pp = p;
 }
 
 void execute_one_command(char *p) {

@@ -89,6 +89,7 @@ static char *Jump(char *(*bound)(BoundStatement &)) {
   if (s && PlainLineNumber(args) >= 0) {
     s->to = to;
     s->bound = bound;
+    s->quiet = true;
   }
   return to;
 }
@@ -114,7 +115,10 @@ static char *ReturnBound(BoundStatement &s) {
 
 void cmd_return(void) {
   checkend(cmdline);
-  if (BoundStatement *s = Binding(cmdline)) s->bound = ReturnBound;
+  if (BoundStatement *s = Binding(cmdline)) {
+    s->bound = ReturnBound;
+    s->quiet = true;
+  }
   Return();
 }
 
@@ -506,6 +510,7 @@ static void NextInFull(BoundStatement *b) {
     if (b) {
       b->next = {made, vars[0]};
       b->bound = NextBound;
+      b->quiet = true;
     }
   } else {
     ArgList own;
@@ -513,7 +518,10 @@ static void NextInFull(BoundStatement *b) {
     for (int i = 1; i < a.argc; i += 2)
       if (*a.argv[i] != ',') error("Illegal character in variable");
     for (int i = 0; i < a.argc; i += 2) vars[nvars++] = (float *)findvar(a.raw[i], V_NOFIND_ERR);
-    if (b && a.argc == 0) b->bound = BareNextBound;
+    if (b && a.argc == 0) {
+      b->bound = BareNextBound;
+      b->quiet = true;
+    }
   }
 
   for (;;) {
