@@ -48,6 +48,19 @@ struct BoundStatement {
       char *linearg;    // THEN n: the number's text; null: statements follow
       char *yes, *no;   // yes: found when first taken
     } when;
+    struct {   // a block IF
+      BoundValue cond;
+      char *to;   // where it goes on when false: found when first taken
+      int line;   // of that place (-1: the IF's own)
+    } block;
+    struct {   // ELSE, ELSEIF met in the flow: the end of the block
+      char *to;
+      int line;   // -1: the ELSE's own
+    } skip;
+    struct {   // LOOP, WEND
+      BoundValue cond;
+      char kind;
+    } until;
     struct {   // FOR
       Stamp made;   // ON_BOTH: var and entry
       float *var;

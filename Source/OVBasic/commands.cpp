@@ -249,8 +249,36 @@ static char *IfBound(BoundStatement &s) {
   return nextstmt = s.when.no;
 }
 
-void cmd_if(void) {
-  bool elseif = false;
+static void IfChain(bool elseif);
+
+// A block IF, bound: its condition, and where it goes on when that is false
+// (found the first time; not kept when it is an ELSEIF, whose chain is read).
+static char *BlockIfBound(BoundStatement &s) {
+  cmdline = s.args;
+  nextstmt = s.end;
+  if (ValueOf(s.block.cond) != 0) return nextstmt;
+  if (s.block.to) {
+    if (s.block.line >= 0) CurrentLineNbr = s.block.line;
+    return nextstmt = s.block.to;
+  }
+  int before = CurrentLineNbr, line;
+  char *e = ScanBlockCached(nextstmt, true, &line);
+  CurrentLineNbr = line;
+  nextstmt = StatementEnd(e);
+  if (*e != TKN(C_ELSEIF)) {
+    s.block.to = nextstmt;
+    s.block.line = line == before ? -1 : line;   // -1: no line header was passed
+    return nextstmt;
+  }
+  cmdline = StatementArgs(e);
+  IfChain(true);
+  return nextstmt;
+}
+
+void cmd_if(void) { IfChain(false); }
+
+// IF read from its text, or the ELSEIF its block's scan reached.
+static void IfChain(bool elseif) {
   for (;;) {
     char delim[] = {TKN(T_THEN), TKN(T_ELSE), 0};
     ArgList own;
@@ -274,14 +302,14 @@ void cmd_if(void) {
 
     // the two commonest forms bind the statement (items copied out of the
     // text would be gone by the next run)
-    BoundStatement *b = argc == 3 && !elseif && InProgramText(a->raw[0]) ? Binding(cmdline) : nullptr;
-    if (b && IsDigit(*argv[2]) && InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
+    BoundStatement *b = argc <= 3 && !elseif && InProgramText(a->raw[0]) ? Binding(cmdline) : nullptr;
+    if (b && argc == 3 && IsDigit(*argv[2]) && InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
       b->when = {ValueAt(a->raw[0]), a->raw[2], nullptr, NextProgramLine(cmdline)};
       b->bound = IfBound;
       IfBound(*b);
       return;
     }
-    if (b && !IsDigit(*argv[2])) {
+    if (b && argc == 3 && !IsDigit(*argv[2])) {
       b->when = {ValueAt(a->raw[0]), nullptr, AfterToken(cmdline, thentkn), NextProgramLine(cmdline)};
       b->bound = IfBound;
       IfBound(*b);
@@ -302,6 +330,12 @@ void cmd_if(void) {
     }
 
     // A block IF (or an ELSEIF reached by the scan below).
+    if (b) {
+      b->block = {ValueAt(a->raw[0]), nullptr, -1};
+      b->bound = BlockIfBound;
+      BlockIfBound(*b);
+      return;
+    }
     if (getnumber(a->raw[0]) != 0) return;
     int line;
     char *s = ScanBlockCached(nextstmt, true, &line);
@@ -313,13 +347,23 @@ void cmd_if(void) {
   }
 }
 
+static char *ElseBound(BoundStatement &s) {
+  if (s.skip.line >= 0) CurrentLineNbr = s.skip.line;
+  return nextstmt = s.skip.to;
+}
+
 // ELSE or ELSEIF met in the flow: the block's true branch has run.
 void cmd_else(void) {
   if (cmdtoken == C_ELSE) checkend(cmdline);
-  int line;
+  int before = CurrentLineNbr, line;
   char *s = ScanBlockCached(nextstmt, false, &line);
   CurrentLineNbr = line;
   nextstmt = StatementEnd(s);
+  if (BoundStatement *b = Binding(cmdline)) {
+    b->skip = {nextstmt, line == before ? -1 : line};
+    b->bound = ElseBound;
+    b->quiet = true;
+  }
 }
 
 // ---- FOR, NEXT -------------------------------------------------------------------------
@@ -620,25 +664,62 @@ void cmd_do(void) {
   doindex++;
 }
 
-void cmd_loop(void) {
+static void LoopInFull(BoundStatement *b);
+
+// LOOP or WEND, bound: which condition it tests (`D`: its DO's or WHILE's,
+// `W` or `U`: its own LOOP WHILE or UNTIL, 0: none); when the loop it closes
+// has a condition where it had none, or none where it had one, it is read
+// in full.
+static char *LoopBound(BoundStatement &s) {
+  cmdline = s.args;
+  nextstmt = s.end;
+  int i = 0;
+  while (i < doindex && dostack[i].loopid != s.args) i++;
+  if (i == doindex) error("LOOP without a matching DO");
+  char *eval = dostack[i].evalptr;
+  if ((s.until.kind == 'D') != (eval != nullptr)) {
+    LoopInFull(&s);
+    return nextstmt;
+  }
+  if (eval && s.until.cond.text != eval) s.until.cond = ValueAt(eval);
+  bool again = !s.until.kind || (ValueOf(s.until.cond) != 0) == (s.until.kind != 'U');
+  if (again) {
+    nextstmt = dostack[i].doptr;
+    CurrentLineNbr = DoLine[i];
+  } else {
+    RemoveDo(i);
+  }
+  return nextstmt;
+}
+
+// LOOP or WEND read from its text; b: the statement to bind, if it may be.
+static void LoopInFull(BoundStatement *b) {
   int i;
   for (i = 0; i < doindex; i++)
     if (dostack[i].loopid == cmdline) break;
   if (i == doindex) error("LOOP without a matching DO");
 
   bool again;
+  char kind = 0, *cond = nullptr;
   if (dostack[i].evalptr) {
     again = getnumber(dostack[i].evalptr) != 0;
     checkend(cmdline);
+    kind = 'D', cond = dostack[i].evalptr;
   } else if ((unsigned char)*cmdline < 0x80) {
     checkend(cmdline);
     again = true;
   } else if (*cmdline == TKN(T_WHILE)) {
     again = getnumber(cmdline + 1) != 0;
+    kind = 'W', cond = cmdline + 1;
   } else if (*cmdline == TKN(T_UNTIL)) {
     again = getnumber(cmdline + 1) == 0;
+    kind = 'U', cond = cmdline + 1;
   } else {
     error("Invalid syntax");
+  }
+  if (b && Fresh(b->tag.made, ON_PROGRAM)) {
+    b->until = {ValueAt(cond), kind};
+    b->bound = LoopBound;
   }
   if (again) {
     nextstmt = dostack[i].doptr;
@@ -647,6 +728,8 @@ void cmd_loop(void) {
     RemoveDo(i);
   }
 }
+
+void cmd_loop(void) { LoopInFull(Binding(cmdline)); }
 
 // Continues after the statement that starts at `start` (a NEXT, LOOP or WEND).
 static void ContinueAfter(char *start, int line) {
