@@ -16,8 +16,9 @@
 // it evaluates), as the loop does for a handler. Any statement kind may
 // join: its handler calls Binding() to learn whether it runs for the loop's
 // own statement (not a copy made by THEN ... ELSE), and if so sets `bound`
-// and its part of the payload. (LET is read by cmd_let; its bound form can
-// be wired in the same way.)
+// and its part of the payload, and `quiet` only where the form can neither
+// make a string nor wait. (LET is still read by cmd_let; its bound form
+// joins the same way, with a member of the payload for its facts.)
 // Module: OVBasic.
 #pragma once
 #include "BoundNumber.h"
