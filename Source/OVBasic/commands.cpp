@@ -487,19 +487,14 @@ static void ForInFull(BoundStatement *b) {
 
 void cmd_for(void) { ForInFull(Binding(cmdline)); }
 
-// NEXT's step of loop i, where the NEXT is the bound statement b. A loop
-// whose body is this NEXT alone goes round here while nothing else is due:
-// each turn is a run of the NEXT, with the same checks between them that
-// the statement loop makes (no interrupt is armed and no trace is on, so
-// those stay as they are).
-static inline char *StepBound(int i, BoundStatement &b) {
-  nextstmt = b.end;
-  if (!StepFor(i)) {
-    RemoveFor(i);
-    return nextstmt;
-  }
+// An empty loop: loop i, the innermost, has just been stepped by the bound
+// NEXT b that is its whole body, and goes round again. It goes round here
+// while nothing else is due: each turn is a run of the NEXT, with the same
+// checks between them that the statement loop makes (no interrupt is armed
+// and no trace is on, so those stay as they are).
+__attribute__((noinline)) static char *GoRound(int i, BoundStatement &b) {
   s_forstack &f = forstack[i];
-  if (f.forptr != b.tag.at || i != forindex - 1 || TraceOn || InterruptArmed()) return nextstmt;
+  if (TraceOn || InterruptArmed()) return nextstmt;
   float *var = f.var, x = *var, to = f.tovalue, step = f.stepvalue;
   while (!BoardDue && !OVAbort) {
     x += step;
@@ -513,12 +508,35 @@ static inline char *StepBound(int i, BoundStatement &b) {
   return nextstmt;
 }
 
+// NEXT's step of loop i, where the NEXT is the bound statement b.
+static char *StepBound(int i, BoundStatement &b) {
+  nextstmt = b.end;
+  if (!StepFor(i)) {
+    RemoveFor(i);
+    return nextstmt;
+  }
+  if (forstack[i].forptr == b.tag.at && i == forindex - 1) return GoRound(i, b);
+  return nextstmt;
+}
+
 static void NextInFull(BoundStatement *b);
 
 // NEXT with one name, bound: the variable it names.
 static char *NextBound(BoundStatement &b) {
   int i = forindex - 1;
-  if (i >= 0 && forstack[i].var == b.next.var && Fresh(b.next.made, ON_BOTH)) return StepBound(i, b);
+  if (i >= 0 && forstack[i].var == b.next.var && Fresh(b.next.made, ON_BOTH)) {
+    // the innermost loop, stepped as StepFor does
+    s_forstack &f = forstack[i];
+    float x = *f.var + f.stepvalue;
+    *f.var = x;
+    if (!ForContinues(f, x)) {
+      forindex = i;
+      return nextstmt = b.end;
+    }
+    CurrentLineNbr = ForLine[i];
+    nextstmt = f.forptr;
+    return f.forptr == b.tag.at ? GoRound(i, b) : nextstmt;
+  }
   cmdline = b.args;
   nextstmt = b.end;
   NextInFull(&b);
