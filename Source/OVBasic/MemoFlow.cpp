@@ -30,18 +30,7 @@ int PlainLineNumber(const char *p) {
   return digits == 0 || digits > 5 || !ends ? -1 : n;
 }
 
-struct JumpMemo {
-  MemoTag tag;
-  char *to;
-};
-static JumpMemo JumpMemos[1024];
-
 char *JumpTarget(char *text) {
-  JumpMemo &m = JumpMemos[TextSlot(text, 1024)];
-  if (Knows(m.tag, text, ON_PROGRAM)) return m.to;
-  MemoTag tag = TagNow(text);
   int n = PlainLineNumber(text);
-  char *to = RememberedLine(n >= 0 ? n : getinteger(text));
-  if (n >= 0 && InProgramText(text)) m = {tag, to};
-  return to;
+  return RememberedLine(n >= 0 ? n : getinteger(text));
 }

@@ -17,7 +17,8 @@ char *RememberedLine(int nbr);
 // Only such a number always names the same line, so only its target is kept.
 int PlainLineNumber(const char *p);
 
-// Where GOTO or GOSUB with the argument text at text goes.
+// Where GOTO or GOSUB with the argument text at text goes (a statement bound
+// to a plain number keeps the answer itself: MemoStatement.h).
 char *JumpTarget(char *text);
 
 struct ScanMemo {

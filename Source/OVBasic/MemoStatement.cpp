@@ -1,37 +1,53 @@
-// Statements read once per place (MemoStatement.h).
+// Statements read once per place and bound by their handlers (MemoStatement.h).
 // Module: OVBasic.
 #include <cstring>
 #include "MemoStatement.h"
 
-Decoded DecodedStatements[DECODED_SIZE];
+BoundStatement BoundStatements[BOUND_STATEMENTS];
+BoundStatement *ThisStatement;
 
-void Decode(char *p, Decoded &d) {
-  d = {TagNow(p), -1, 0, nullptr, nullptr, nullptr, nullptr};
+void Decode(char *p, BoundStatement &s) {
+  s.tag = TagNow(p);
+  s.line = -1;
+  s.token = 0;
+  s.run = nullptr;
+  s.bound = nullptr;
+  s.quiet = false;
   while (*p == ' ') p++;
   if (*p == 0) p++;
   if (*p == 1) {
-    d.line = LineNumber(p);
+    s.line = LineNumber(p);
     p += 3;
   }
   while (*p == ' ') p++;
-  d.stmt = p;
   unsigned char c = (unsigned char)*p;
   if (!c) {
-    d.args = d.end = p;
+    s.args = s.end = p;
     return;
   }
   char *args = p + 1;
   while (*args == ' ') args++;
-  d.end = args + strlen(args);
+  s.end = args + strlen(args);
   if (c == '\'') {
-    d.args = args;
+    s.args = args;
   } else if (IsCommandToken(c)) {
-    d.args = args;
-    d.token = c - 0x80;
-    d.run = commandtbl[d.token].fptr;
+    s.args = args;
+    s.token = (short)(c - 0x80);
+    s.run = commandtbl[s.token].fptr;
   } else {
-    d.args = p;
-    d.token = C_LET;
-    d.run = cmd_let;
+    s.args = p;
+    s.token = C_LET;
+    s.run = cmd_let;
   }
+}
+
+float BindValue(BoundValue &v) {
+  Stamp made = Generations;
+  float f;
+  char *str;
+  int type = 1;   // a number, read as getnumber reads it
+  char *end = evaluate(v.text, &f, &str, &type);
+  v.b = BindNumber(v.text, end);
+  v.made = made;
+  return f;
 }

@@ -8,7 +8,6 @@
 #include "Hal.h"
 #include "SDCard/SDCard.h"
 #include "Memo.h"
-#include "MemoFor.h"
 #include "MemoStatement.h"
 
 char inpbuf[STRINGSIZE];
@@ -20,7 +19,10 @@ int cmdtoken, targ, CurrentLineNbr, TraceOn, Autorun, OptionErrorAbort = 1;
 static int FirstTimeRun = 1;
 static bool InError;   // CloseAllFiles failing inside the exit must not re-enter it
 
-void longjmp_mark(void) { throw MarkJump{}; }
+void longjmp_mark(void) {
+  ThisStatement = nullptr;   // whatever it ran for is abandoned
+  throw MarkJump{};
+}
 
 void clearstack(void) {
   NextData = 0;
@@ -68,41 +70,72 @@ void InitBasic(void) {
   clearprog();   // empty program memory, then the variables and the stacks
 }
 
+// A statement the loop meets outside the program text, read afresh each time.
+static BoundStatement Outside;
+
+// Between two statements, in this order: the interrupt poll, the board's
+// turn, the end of the program, a Ctrl-C. Whether an interrupt is armed is
+// asked again wherever it may have changed: after a handler, a bound form
+// that is not quiet, or the board's turn.
 void ExecuteProgram(void) {
   char *p = pp;
+  if (OVAbort) CheckAbort();
+  bool armed = InterruptArmed();
   for (;;) {
-    if (OVAbort) CheckAbort();
     if (Forgetful) ForgetAll();
-    Decoded local;
-    const Decoded &d = StatementAt(p, local);
-    if (d.line >= 0) {
-      CurrentLineNbr = d.line;
+    BoundStatement &s = StatementAt(p, Outside);
+    if (s.line >= 0) {
+      CurrentLineNbr = s.line;
       if (TraceOn) {
         snprintf(inpbuf, sizeof(inpbuf), "[%d]", CurrentLineNbr);
-        OVPrintString(inpbuf);
+        OVPrintString(inpbuf);   // may wait for the console, giving the board turns
+        armed = InterruptArmed();
       }
     }
-    pp = d.stmt;
-    cmdline = d.args;
-    nextstmt = d.end;
-    if (d.run) {
-      cmdtoken = d.token;
-      // the commonest NEXT is stepped here, without its handler
-      if (d.token != C_NEXT || !NextOfInnermost(d.args)) {
-        targ = KW_COMMAND;
-        d.run();
+    if (s.bound) {
+      bool quiet = s.quiet;
+      p = s.bound(s);
+      if (!quiet) {
         if (strtmp[0]) ClearTempStringSpace();
+        armed = InterruptArmed();
       }
-      if (InterruptArmed()) check_interrupt();
+      if (armed) {
+        check_interrupt();
+        p = nextstmt;
+      }
+    } else {
+      cmdline = s.args;
+      nextstmt = s.end;
+      if (s.run) {
+        cmdtoken = s.token;
+        targ = KW_COMMAND;
+        ThisStatement = &s;
+        s.run();
+        ThisStatement = nullptr;
+        if (strtmp[0]) ClearTempStringSpace();
+        armed = InterruptArmed();
+        if (armed) check_interrupt();
+      }
+      p = nextstmt;
     }
-    if (BoardDue) BoardService();
-    pp = p = nextstmt;
-    if (p[0] == 0 && p[1] == 0) return;
+    if (BoardDue | OVAbort) {
+      if (BoardDue) {
+        BoardService();
+        armed = InterruptArmed();
+        p = nextstmt;
+      }
+      if (p[0] == 0 && p[1] == 0) break;
+      if (OVAbort) CheckAbort();
+    } else if (p[0] == 0 && p[1] == 0) {
+      break;
+    }
   }
+  pp = p;
 }
 
 void execute_one_command(char *p) {
   inside_then_else = 1;
+  ThisStatement = nullptr;   // a copy: nothing of it is kept
   CheckAbort();
   targ = KW_COMMAND;
   pp = p;

@@ -1,6 +1,8 @@
 // Control flow: GOTO, GOSUB, RETURN, ON, IF (single line and block), FOR,
 // NEXT, DO, WHILE, LOOP, WEND, EXIT and END. Jump targets are found in the
 // program text when the statement runs; the loop stacks hold pointers into it.
+// The commonest forms bind the statement the loop runs them for
+// (MemoStatement.h): their next runs go straight to the bound form.
 //
 // Where control lands in the middle of a line (RETURN, NEXT, LOOP, a skipped
 // block) the statement loop passes no line header, so the number of the line
@@ -8,9 +10,11 @@
 // and interrupts then see the line that is really running.
 #include <cstring>
 #include "Ondravel.h"
+#include "Hal.h"
 #include "MemoArgs.h"
 #include "MemoFlow.h"
-#include "MemoFor.h"
+#include "MemoStatement.h"
+#include "Misc.h"
 
 s_forstack forstack[MAXFORLOOPS];
 s_dostack dostack[MAXDOLOOPS];
@@ -20,7 +24,6 @@ int forindex, doindex, gosubindex, NextData, inside_then_else;
 // Line numbers that go with the stacks' text pointers.
 int ForLine[MAXFORLOOPS];           // line of forptr
 static int NextLine[MAXFORLOOPS];   // line of the matching NEXT
-ForFacts ForFact[MAXFORLOOPS];
 static int DoLine[MAXDOLOOPS];      // line of doptr
 static int LoopLine[MAXDOLOOPS];    // line of the matching LOOP or WEND
 static int GosubLine[MAXGOSUB];
@@ -71,18 +74,92 @@ static void PushGosub(void) {
   gosubstack[gosubindex++] = nextstmt;
 }
 
-void cmd_goto(void) { nextstmt = JumpTarget(cmdline); }
+static char *GotoBound(BoundStatement &s) { return nextstmt = s.to; }
+
+static char *GosubBound(BoundStatement &s) {
+  nextstmt = s.end;
+  PushGosub();
+  return nextstmt = s.to;
+}
+
+// Where GOTO or GOSUB goes; a plain line number binds the statement to it.
+static char *Jump(char *(*bound)(BoundStatement &)) {
+  char *args = cmdline, *to = JumpTarget(args);
+  BoundStatement *s = Binding(args);
+  if (s && PlainLineNumber(args) >= 0) {
+    s->to = to;
+    s->bound = bound;
+    s->quiet = true;
+  }
+  return to;
+}
+
+void cmd_goto(void) { nextstmt = Jump(GotoBound); }
 
 void cmd_gosub(void) {
   PushGosub();
-  nextstmt = JumpTarget(cmdline);
+  nextstmt = Jump(GosubBound);
+}
+
+static void Return(void) {
+  if (gosubindex == 0) error("No GOSUB to return to");
+  nextstmt = gosubstack[--gosubindex];
+  CurrentLineNbr = GosubLine[gosubindex];
+}
+
+static char *ReturnBound(BoundStatement &s) {
+  nextstmt = s.end;
+  Return();
+  return nextstmt;
 }
 
 void cmd_return(void) {
   checkend(cmdline);
-  if (gosubindex == 0) error("No GOSUB to return to");
-  nextstmt = gosubstack[--gosubindex];
-  CurrentLineNbr = GosubLine[gosubindex];
+  if (BoundStatement *s = Binding(cmdline)) {
+    s->bound = ReturnBound;
+    s->quiet = true;
+  }
+  Return();
+}
+
+// The lines of the bound ON statements, by the program text they were
+// found in: taken afresh once it has changed; while it has not, a program
+// with more targets than fit runs the rest from their text.
+struct OnTarget {
+  int nbr;
+  char *to;   // found when first taken
+};
+#define ON_TARGETS 4096
+static OnTarget OnTargets[ON_TARGETS];
+static unsigned OnTargetsUsed;
+static Stamp OnTargetsMade;   // ON_PROGRAM
+
+static OnTarget *NewOnTargets(int n) {
+  if (!Fresh(OnTargetsMade, ON_PROGRAM)) {
+    OnTargetsMade = Generations;
+    OnTargetsUsed = 0;
+  }
+  if (n > (int)(ON_TARGETS - OnTargetsUsed)) return nullptr;
+  OnTarget *t = &OnTargets[OnTargetsUsed];
+  OnTargetsUsed += n;
+  return t;
+}
+
+// Goes to target n (1 up) of an ON statement; its line is that of t.
+static void OnJump(bool gosub, OnTarget &t) {
+  if (gosub) PushGosub();
+  if (!t.to) t.to = RememberedLine(t.nbr);
+  nextstmt = t.to;
+}
+
+static char *OnBound(BoundStatement &s) {
+  cmdline = s.args;
+  nextstmt = s.end;
+  int n = OVround(ValueOf(s.on.sel));
+  if (n < 0 || n > 255) error("Number out of range");
+  if (n == 0 || n > s.on.count) return nextstmt;
+  OnJump(s.on.gosub, OnTargets[s.on.first + n - 1]);
+  return nextstmt;
 }
 
 void cmd_on(void) {
@@ -92,11 +169,25 @@ void cmd_on(void) {
   int argc = a.argc;
   if (argc < 3 || !(argc & 1) || (*a.argv[1] != TKN(T_GOTO) && *a.argv[1] != TKN(T_GOSUB)))
     error("Invalid syntax");
+  bool gosub = *a.argv[1] == TKN(T_GOSUB);
+  int count = (argc - 1) / 2;
+  // bound when the selector stands in the text and every line is a plain number
+  BoundStatement *b = InProgramText(a.raw[0]) ? Binding(cmdline) : nullptr;
+  for (int k = 1; b && k <= count; k++)
+    if (PlainLineNumber(a.raw[k * 2]) < 0) b = nullptr;
+  OnTarget *t = b ? NewOnTargets(count) : nullptr;
+  if (t) {
+    for (int k = 1; k <= count; k++) t[k - 1] = {PlainLineNumber(a.raw[k * 2]), nullptr};
+    b->on = {ValueAt(a.raw[0]), (int)(t - OnTargets), count, gosub};
+    b->bound = OnBound;
+    OnBound(*b);
+    return;
+  }
   int n = getinteger(a.raw[0]);
   if (n < 0 || n > 255) error("Number out of range");
-  if (n == 0 || n > (argc - 1) / 2) return;
+  if (n == 0 || n > count) return;
   int line = LineArg(a.raw[n * 2]);
-  if (*a.argv[1] == TKN(T_GOSUB)) PushGosub();
+  if (gosub) PushGosub();
   nextstmt = RememberedLine(line);
 }
 
@@ -146,29 +237,48 @@ static char *NextProgramLine(char *p) {
   }
 }
 
-// A single-line IF met in program text: its condition, and where each
-// outcome goes on (for THEN n, found the first time that outcome comes up),
-// while the program text is unchanged.
-struct IfMemo {
-  MemoTag tag;   // ON_PROGRAM
-  char *cond, *linearg;   // linearg null: THEN is followed by statements
-  char *yes, *no;
-};
-static IfMemo IfMemos[1024];
-
-void cmd_if(void) {
-  IfMemo &m = IfMemos[TextSlot(cmdline, 1024)];
-  if (Knows(m.tag, cmdline, ON_PROGRAM)) {
-    if (getnumber(m.cond) != 0) {
-      if (!m.yes) m.yes = RememberedLine(LineArg(m.linearg));
-      nextstmt = m.yes;
-    } else {
-      if (!m.no) m.no = NextProgramLine(cmdline);
-      nextstmt = m.no;
-    }
-    return;
+// A single-line IF without ELSE, bound: its condition, and where each
+// outcome goes on (for THEN n, found the first time it is taken).
+static char *IfBound(BoundStatement &s) {
+  cmdline = s.args;
+  nextstmt = s.end;
+  if (ValueOf(s.when.cond) != 0) {
+    if (!s.when.yes) s.when.yes = RememberedLine(LineArg(s.when.linearg));
+    return nextstmt = s.when.yes;
   }
-  bool elseif = false;
+  return nextstmt = s.when.no;
+}
+
+static void IfChain(bool elseif);
+
+// A block IF, bound: its condition, and where it goes on when that is false
+// (found the first time; not kept when it is an ELSEIF, whose chain is read).
+static char *BlockIfBound(BoundStatement &s) {
+  cmdline = s.args;
+  nextstmt = s.end;
+  if (ValueOf(s.block.cond) != 0) return nextstmt;
+  if (s.block.to) {
+    if (s.block.line >= 0) CurrentLineNbr = s.block.line;
+    return nextstmt = s.block.to;
+  }
+  int before = CurrentLineNbr, line;
+  char *e = ScanBlockCached(nextstmt, true, &line);
+  CurrentLineNbr = line;
+  nextstmt = StatementEnd(e);
+  if (*e != TKN(C_ELSEIF)) {
+    s.block.to = nextstmt;
+    s.block.line = line == before ? -1 : line;   // -1: no line header was passed
+    return nextstmt;
+  }
+  cmdline = StatementArgs(e);
+  IfChain(true);
+  return nextstmt;
+}
+
+void cmd_if(void) { IfChain(false); }
+
+// IF read from its text, or the ELSEIF its block's scan reached.
+static void IfChain(bool elseif) {
   for (;;) {
     char delim[] = {TKN(T_THEN), TKN(T_ELSE), 0};
     ArgList own;
@@ -190,19 +300,19 @@ void cmd_if(void) {
     if (argc > 2 && (*argv[2] == TKN(T_ELSE) || (thentkn == TKN(T_THEN) && *argv[2] == TKN(C_ELSE))))
       error("Invalid syntax");
 
-    if (argc == 3 && !elseif && IsDigit(*argv[2]) && InProgramText(a->raw[0]) &&
-        InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
-      char *text = cmdline, *cond = a->raw[0], *linearg = a->raw[2];
-      bool yes = getnumber(cond) != 0;
-      nextstmt = yes ? RememberedLine(LineArg(linearg)) : NextProgramLine(text);
-      m = {TagNow(text), cond, linearg, yes ? nextstmt : nullptr, yes ? nullptr : nextstmt};
+    // the two commonest forms bind the statement (items copied out of the
+    // text would be gone by the next run)
+    BoundStatement *b = argc <= 3 && !elseif && InProgramText(a->raw[0]) ? Binding(cmdline) : nullptr;
+    if (b && argc == 3 && IsDigit(*argv[2]) && InProgramText(a->raw[2]) && PlainLineNumber(a->raw[2]) >= 0) {
+      b->when = {ValueAt(a->raw[0]), a->raw[2], nullptr, NextProgramLine(cmdline)};
+      b->bound = IfBound;
+      IfBound(*b);
       return;
     }
-    if (argc == 3 && !elseif && !IsDigit(*argv[2]) && InProgramText(a->raw[0]) && InProgramText(cmdline)) {
-      char *text = cmdline, *cond = a->raw[0];
-      IfMemo k{TagNow(text), cond, nullptr, AfterToken(text, thentkn), NextProgramLine(text)};
-      nextstmt = getnumber(cond) != 0 ? k.yes : k.no;
-      m = k;
+    if (b && argc == 3 && !IsDigit(*argv[2])) {
+      b->when = {ValueAt(a->raw[0]), nullptr, AfterToken(cmdline, thentkn), NextProgramLine(cmdline)};
+      b->bound = IfBound;
+      IfBound(*b);
       return;
     }
     if (argc > 2) {
@@ -220,6 +330,12 @@ void cmd_if(void) {
     }
 
     // A block IF (or an ELSEIF reached by the scan below).
+    if (b) {
+      b->block = {ValueAt(a->raw[0]), nullptr, -1};
+      b->bound = BlockIfBound;
+      BlockIfBound(*b);
+      return;
+    }
     if (getnumber(a->raw[0]) != 0) return;
     int line;
     char *s = ScanBlockCached(nextstmt, true, &line);
@@ -231,13 +347,23 @@ void cmd_if(void) {
   }
 }
 
+static char *ElseBound(BoundStatement &s) {
+  if (s.skip.line >= 0) CurrentLineNbr = s.skip.line;
+  return nextstmt = s.skip.to;
+}
+
 // ELSE or ELSEIF met in the flow: the block's true branch has run.
 void cmd_else(void) {
   if (cmdtoken == C_ELSE) checkend(cmdline);
-  int line;
+  int before = CurrentLineNbr, line;
   char *s = ScanBlockCached(nextstmt, false, &line);
   CurrentLineNbr = line;
   nextstmt = StatementEnd(s);
+  if (BoundStatement *b = Binding(cmdline)) {
+    b->skip = {nextstmt, line == before ? -1 : line};
+    b->bound = ElseBound;
+    b->quiet = true;
+  }
 }
 
 // ---- FOR, NEXT -------------------------------------------------------------------------
@@ -247,7 +373,6 @@ static void RemoveFor(int i) {
     forstack[i] = forstack[i + 1];
     ForLine[i] = ForLine[i + 1];
     NextLine[i] = NextLine[i + 1];
-    ForFact[i] = ForFact[i + 1];
   }
   forindex--;
 }
@@ -271,94 +396,159 @@ static char *ScanNext(char *from, const char *var, int len, char **start, int *l
   error("FOR without matching NEXT");
 }
 
-// The NEXT's text is the name `var` (len characters) and nothing else.
-static inline bool NamesJust(const char *p, const char *var, int len) {
-  for (int i = 0; i < len; i++)
-    if (casefold[(unsigned char)p[i]] != casefold[(unsigned char)var[i]]) return false;
-  p += len;
-  if (IsNameChar(*p) || *p == '$' || *p == '(') return false;
-  while (*p == ' ') p++;
-  return *p == 0 || *p == '\'';
-}
-
-// What a FOR in program text found the first time, for as long as neither
-// the program nor the variables change: its variable, where its three values
-// stand, and its NEXT.
-struct ForMemo {
-  MemoTag tag;   // ON_BOTH
-  float *var;
-  int entry;   // of the variable
-  char *from, *to, *step;   // step null: 1
-  char *next, *nstart;      // the NEXT statement, and where its line starts
-  int line;                 // of the NEXT
-  int nextentry, len;       // ForFacts' entry and len
-};
-static ForMemo ForMemos[256];
-
-void cmd_for(void) {
-  ForMemo &m = ForMemos[TextSlot(cmdline, 256)];
-  ForMemo k;
-  ArgList own;
-  char name[STRINGSIZE];
-  if (Knows(m.tag, cmdline, ON_BOTH)) {
-    k = m;
-    VarIndex = k.entry;
-  } else {
-    const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
-    const ArgList &a = SplitArgs(cmdline, 7, delim, own);
-    int argc = a.argc;
-    if ((argc != 5 && argc != 7) || *a.argv[1] != TKN(T_EQUAL) || *a.argv[3] != TKN(T_TO))
-      error("FOR with misplaced = or TO");
-    if (argc == 7 && *a.argv[5] != TKN(T_STEP)) error("Invalid syntax");
-
-    // The copy has no spaces left to trim; the name is looked up where it stands.
-    strcpy(name, a.argv[0]);   // an item is shorter than the line it came from
-    float *var = (float *)findvar(a.raw[0], V_FIND);
-    int entry = VarIndex;
-    if (vartype(a.raw[0]) != 1) error("Numeric variable required");
-    // taken before the values run, which may change the variables
-    k = {TagNow(cmdline), var, entry, a.raw[2], a.raw[4], argc == 7 ? a.raw[6] : nullptr, nullptr, nullptr, 0, -1,
-         (int)strlen(name)};
-  }
+// A new loop on var: one on the same variable is left first.
+static s_forstack &PushFor(float *var) {
   for (int i = 0; i < forindex; i++)
-    if (forstack[i].var == k.var) {
+    if (forstack[i].var == var) {
       RemoveFor(i);
       break;
     }
   if (forindex == MAXFORLOOPS) error("Too many nested FOR loops");
-
   s_forstack &f = forstack[forindex];
-  f.var = k.var;
-  float start = *k.var = getnumber(k.from);
-  f.tovalue = getnumber(k.to);
-  f.stepvalue = k.step ? getnumber(k.step) : 1;
+  f.var = var;
+  return f;
+}
+
+// The loop just pushed, with its NEXT (command byte s, its statement's
+// start and line) and its variable at start: entered, or passed over.
+static void EnterFor(s_forstack &f, char *s, char *nstart, int line, float start) {
   f.forptr = nextstmt;
-  if (!k.next) {
-    k.next = ScanNextCached(nextstmt, name, k.len, &k.nstart, &k.line);
-    const s_vartbl &v = vartbl[k.entry];
-    bool plain = v.dims[0] == 0 && &v.val.f == k.var;
-    k.nextentry = plain && NamesJust(StatementArgs(k.next), name, k.len) ? k.entry : -1;
-    // items copied out of the text would be gone by the next run; an array
-    // element is found again each time, since its subscript may change
-    if (InProgramText(cmdline) && InProgramText(k.from) && InProgramText(k.to) &&
-        (!k.step || InProgramText(k.step)) && v.dims[0] == 0)
-      m = k;
-  }
-  char *s = k.next;
-  int line = k.line;
-  f.nextptr = k.nstart;
+  f.nextptr = nstart;
   f.nextid = StatementArgs(s);
   ForLine[forindex] = CurrentLineNbr;
   NextLine[forindex] = line;
-  // the NEXT was just found to name this loop's variable (a zero stamp: it was not)
-  ForFact[forindex] = {k.nextentry, k.len, k.nextentry >= 0 ? Generations : Stamp{}};
-
   if (ForContinues(f, start)) {
     forindex++;
   } else {
     nextstmt = StatementEnd(s);
     CurrentLineNbr = line;
   }
+}
+
+static void ForInFull(BoundStatement *b);
+
+// FOR bound: its variable and values, while the variables are unchanged.
+static char *ForBound(BoundStatement &b) {
+  cmdline = b.args;
+  nextstmt = b.end;
+  if (!Fresh(b.loop.made, ON_BOTH)) {
+    ForInFull(&b);
+    return nextstmt;
+  }
+  VarIndex = b.loop.entry;
+  s_forstack &f = PushFor(b.loop.var);
+  float start = *f.var = ValueOf(b.loop.from);
+  f.tovalue = ValueOf(b.loop.to);
+  f.stepvalue = b.loop.step.text ? ValueOf(b.loop.step) : 1;
+  EnterFor(f, b.loop.next, b.loop.nstart, b.loop.line, start);
+  return nextstmt;
+}
+
+// FOR read from its text; b: the statement to bind, if it may be.
+static void ForInFull(BoundStatement *b) {
+  ArgList own;
+  char name[STRINGSIZE];
+  const char delim[] = {TKN(T_EQUAL), TKN(T_TO), TKN(T_STEP), 0};
+  const ArgList &a = SplitArgs(cmdline, 7, delim, own);
+  int argc = a.argc;
+  if ((argc != 5 && argc != 7) || *a.argv[1] != TKN(T_EQUAL) || *a.argv[3] != TKN(T_TO))
+    error("FOR with misplaced = or TO");
+  if (argc == 7 && *a.argv[5] != TKN(T_STEP)) error("Invalid syntax");
+
+  // The copy has no spaces left to trim; the name is looked up where it stands.
+  strcpy(name, a.argv[0]);   // an item is shorter than the line it came from
+  Stamp made = Generations;
+  float *var = (float *)findvar(a.raw[0], V_FIND);
+  int entry = VarIndex;
+  if (vartype(a.raw[0]) != 1) error("Numeric variable required");
+  // taken before the values run, which may change the variables
+  char *from = a.raw[2], *to = a.raw[4], *step = argc == 7 ? a.raw[6] : nullptr;
+  // items copied out of the text would be gone by the next run; an array
+  // element is found again each time, since its subscript may change
+  const s_vartbl &v = vartbl[entry];
+  if (!(b && InProgramText(from) && InProgramText(to) && (!step || InProgramText(step)) && v.dims[0] == 0 &&
+        &v.val.f == var))
+    b = nullptr;
+  BoundValue vfrom = ValueAt(from), vto = ValueAt(to), vstep = ValueAt(step);
+
+  s_forstack &f = PushFor(var);
+  float start = *var = b ? ValueOf(vfrom) : getnumber(from);
+  f.tovalue = b ? ValueOf(vto) : getnumber(to);
+  f.stepvalue = !step ? 1 : b ? ValueOf(vstep) : getnumber(step);
+  char *nstart;
+  int line;
+  char *s = ScanNextCached(nextstmt, name, (int)strlen(name), &nstart, &line);
+  if (b && Fresh(b->tag.made, ON_PROGRAM)) {
+    b->loop = {made, var, entry, vfrom, vto, vstep, s, nstart, line};
+    b->bound = ForBound;
+  }
+  EnterFor(f, s, nstart, line, start);
+}
+
+void cmd_for(void) { ForInFull(Binding(cmdline)); }
+
+// An empty loop: loop i, the innermost, has just been stepped by the bound
+// NEXT b that is its whole body, and goes round again. It goes round here
+// while nothing else is due: each turn is a run of the NEXT, with the same
+// checks between them that the statement loop makes (no interrupt is armed
+// and no trace is on, so those stay as they are).
+__attribute__((noinline)) static char *GoRound(int i, BoundStatement &b) {
+  s_forstack &f = forstack[i];
+  if (TraceOn || InterruptArmed()) return nextstmt;
+  float *var = f.var, x = *var, to = f.tovalue, step = f.stepvalue;
+  while (!BoardDue && !OVAbort) {
+    x += step;
+    *var = x;
+    if (!((step >= 0 && x <= to) || (step < 0 && x >= to))) {
+      forindex--;
+      if (b.line >= 0) CurrentLineNbr = b.line;
+      return nextstmt = b.end;
+    }
+  }
+  return nextstmt;
+}
+
+// NEXT's step of loop i, where the NEXT is the bound statement b.
+static char *StepBound(int i, BoundStatement &b) {
+  nextstmt = b.end;
+  if (!StepFor(i)) {
+    RemoveFor(i);
+    return nextstmt;
+  }
+  if (forstack[i].forptr == b.tag.at && i == forindex - 1) return GoRound(i, b);
+  return nextstmt;
+}
+
+static void NextInFull(BoundStatement *b);
+
+// NEXT with one name, bound: the variable it names.
+static char *NextBound(BoundStatement &b) {
+  int i = forindex - 1;
+  if (i >= 0 && forstack[i].var == b.next.var && Fresh(b.next.made, ON_BOTH)) {
+    // the innermost loop, stepped as StepFor does
+    s_forstack &f = forstack[i];
+    float x = *f.var + f.stepvalue;
+    *f.var = x;
+    if (!ForContinues(f, x)) {
+      forindex = i;
+      return nextstmt = b.end;
+    }
+    CurrentLineNbr = ForLine[i];
+    nextstmt = f.forptr;
+    return f.forptr == b.tag.at ? GoRound(i, b) : nextstmt;
+  }
+  cmdline = b.args;
+  nextstmt = b.end;
+  NextInFull(&b);
+  return nextstmt;
+}
+
+// NEXT without a name, bound: the first loop it closes.
+static char *BareNextBound(BoundStatement &b) {
+  for (int e = 0; e < forindex; e++)
+    if (forstack[e].nextid == b.args) return StepBound(e, b);
+  nextstmt = b.end;
+  error("Cannot find a matching FOR");
 }
 
 // NEXT with one plain name, the common case, is looked up where it stands
@@ -371,18 +561,29 @@ static bool SingleName(const char *p) {
   return *p == 0 || *p == '\'';
 }
 
-// NEXT in full: the named variables (or none) matched against the loops.
-__attribute__((noinline)) static void NextSearch(void) {
+// NEXT in full: the named variables (or none) matched against the loops;
+// b: the statement to bind, if it may be.
+static void NextInFull(BoundStatement *b) {
   float *vars[20];
   int nvars = 0;
   if (SingleName(cmdline)) {
+    Stamp made = Generations;
     vars[nvars++] = (float *)findvar(cmdline, V_NOFIND_ERR);
+    if (b) {
+      b->next = {made, vars[0]};
+      b->bound = NextBound;
+      b->quiet = true;
+    }
   } else {
     ArgList own;
     const ArgList &a = SplitArgs(cmdline, 40, ",", own);
     for (int i = 1; i < a.argc; i += 2)
       if (*a.argv[i] != ',') error("Illegal character in variable");
     for (int i = 0; i < a.argc; i += 2) vars[nvars++] = (float *)findvar(a.raw[i], V_NOFIND_ERR);
+    if (b && a.argc == 0) {
+      b->bound = BareNextBound;
+      b->quiet = true;
+    }
   }
 
   for (;;) {
@@ -409,25 +610,7 @@ __attribute__((noinline)) static void NextSearch(void) {
   }
 }
 
-// Reached when the statement loop could not step the NEXT itself (a THEN's
-// NEXT is a copy, never a loop's nextid), or when its facts have gone stale:
-// whether the NEXT still names just the innermost loop's variable, the entry
-// findvar would give as long as it holds that name.
-void cmd_next(void) {
-  int i = forindex - 1;
-  if (i >= 0 && forstack[i].nextid == cmdline && ForFact[i].entry >= 0) {
-    const s_forstack &f = forstack[i];
-    ForFacts &k = ForFact[i];
-    const s_vartbl &v = vartbl[k.entry];
-    if (k.entry < varcnt && v.type == 1 && v.dims[0] == 0 && &v.val.f == f.var && v.name[k.len] == 0 &&
-        NamesJust(cmdline, v.name, k.len)) {
-      k.made = Generations;
-      NextOfInnermost(cmdline);
-      return;
-    }
-  }
-  NextSearch();
-}
+void cmd_next(void) { NextInFull(Binding(cmdline)); }
 
 // ---- DO, WHILE, LOOP, WEND, EXIT -------------------------------------------------------------
 
@@ -499,25 +682,62 @@ void cmd_do(void) {
   doindex++;
 }
 
-void cmd_loop(void) {
+static void LoopInFull(BoundStatement *b);
+
+// LOOP or WEND, bound: which condition it tests (`D`: its DO's or WHILE's,
+// `W` or `U`: its own LOOP WHILE or UNTIL, 0: none); when the loop it closes
+// has a condition where it had none, or none where it had one, it is read
+// in full.
+static char *LoopBound(BoundStatement &s) {
+  cmdline = s.args;
+  nextstmt = s.end;
+  int i = 0;
+  while (i < doindex && dostack[i].loopid != s.args) i++;
+  if (i == doindex) error("LOOP without a matching DO");
+  char *eval = dostack[i].evalptr;
+  if ((s.until.kind == 'D') != (eval != nullptr)) {
+    LoopInFull(&s);
+    return nextstmt;
+  }
+  if (eval && s.until.cond.text != eval) s.until.cond = ValueAt(eval);
+  bool again = !s.until.kind || (ValueOf(s.until.cond) != 0) == (s.until.kind != 'U');
+  if (again) {
+    nextstmt = dostack[i].doptr;
+    CurrentLineNbr = DoLine[i];
+  } else {
+    RemoveDo(i);
+  }
+  return nextstmt;
+}
+
+// LOOP or WEND read from its text; b: the statement to bind, if it may be.
+static void LoopInFull(BoundStatement *b) {
   int i;
   for (i = 0; i < doindex; i++)
     if (dostack[i].loopid == cmdline) break;
   if (i == doindex) error("LOOP without a matching DO");
 
   bool again;
+  char kind = 0, *cond = nullptr;
   if (dostack[i].evalptr) {
     again = getnumber(dostack[i].evalptr) != 0;
     checkend(cmdline);
+    kind = 'D', cond = dostack[i].evalptr;
   } else if ((unsigned char)*cmdline < 0x80) {
     checkend(cmdline);
     again = true;
   } else if (*cmdline == TKN(T_WHILE)) {
     again = getnumber(cmdline + 1) != 0;
+    kind = 'W', cond = cmdline + 1;
   } else if (*cmdline == TKN(T_UNTIL)) {
     again = getnumber(cmdline + 1) == 0;
+    kind = 'U', cond = cmdline + 1;
   } else {
     error("Invalid syntax");
+  }
+  if (b && Fresh(b->tag.made, ON_PROGRAM)) {
+    b->until = {ValueAt(cond), kind};
+    b->bound = LoopBound;
   }
   if (again) {
     nextstmt = dostack[i].doptr;
@@ -526,6 +746,8 @@ void cmd_loop(void) {
     RemoveDo(i);
   }
 }
+
+void cmd_loop(void) { LoopInFull(Binding(cmdline)); }
 
 // Continues after the statement that starts at `start` (a NEXT, LOOP or WEND).
 static void ContinueAfter(char *start, int line) {
