@@ -197,6 +197,7 @@ static const char *PromptText(void) {
   try {
     return getCstring(PromptString);
   } catch (MarkJump &) {
+    StackDepth = 0;   // the failure left its nesting counted, as any error does
     return "> ";
   }
 }

@@ -248,6 +248,9 @@ extern s_dostack dostack[MAXDOLOOPS];
 extern char *gosubstack[MAXGOSUB];
 extern int forindex, doindex, gosubindex, NextData, inside_then_else;
 extern int ForLine[MAXFORLOOPS];   // the line of each loop's forptr
+// Leaves every loop whose variable lies in [from, to): that storage is being
+// given back, so a NEXT must no longer step it.
+void ForgetLoopsIn(const void *from, const void *to);
 
 // Whether loop f goes round again with its variable at x.
 inline bool ForContinues(const s_forstack &f, float x) {

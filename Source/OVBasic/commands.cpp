@@ -377,6 +377,11 @@ static void RemoveFor(int i) {
   forindex--;
 }
 
+void ForgetLoopsIn(const void *from, const void *to) {
+  for (int i = forindex - 1; i >= 0; i--)
+    if ((const void *)forstack[i].var >= from && (const void *)forstack[i].var < to) RemoveFor(i);
+}
+
 // Finds the NEXT that closes a FOR on `var` (len characters) whose body starts
 // after `from`. Returns its command byte; its start and line come back too.
 static char *ScanNext(char *from, const char *var, int len, char **start, int *line) {
