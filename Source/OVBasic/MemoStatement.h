@@ -17,8 +17,7 @@
 // join: its handler calls Binding() to learn whether it runs for the loop's
 // own statement (not a copy made by THEN ... ELSE), and if so sets `bound`
 // and its part of the payload, and `quiet` only where the form can neither
-// make a string nor wait. (LET is still read by cmd_let; its bound form
-// joins the same way, with a member of the payload for its facts.)
+// make a string nor wait.
 // Module: OVBasic.
 #pragma once
 #include "BoundNumber.h"
@@ -30,6 +29,18 @@ struct BoundValue {
   Stamp made;
   const BoundNumber *b;
   char *text;
+};
+
+// A numeric assignment bound (Assignment.cpp): the store that fits it and
+// where it reads its value and an element's subscript.
+struct BoundLet {
+  void (*store)(const BoundLet &);
+  float *target;                  // a scalar's value
+  int array;                      //   or the array of an element
+  const BoundNumber *number;      // the value
+  const float *from;              //   or where it is read, when a scalar or constant
+  const BoundNumber *subscript;   // an element's
+  const float *at;                //   or where it is read
 };
 
 struct BoundStatement {
@@ -75,6 +86,10 @@ struct BoundStatement {
       int first, count;   // its lines, in the ON statements' targets
       bool gosub;
     } on;
+    struct {   // LET of a number
+      Stamp made;   // ON_BOTH: all of it
+      BoundLet b;
+    } let;
     struct {   // NEXT with one name, or none
       Stamp made;   // ON_BOTH: var
       float *var;   // null: no name
