@@ -384,7 +384,7 @@ static void RemoveFor(int i) {
 
 // Loops whose scalar was erased (CLEAR) are Lost, with the name it had
 // (above). Such a loop is stepped again only once that name is back in the
-// same entry; a NEXT that finds anything else there ends it (LoopsSettled).
+// same entry and a NEXT names it; any other NEXT ends it (LoopsSettled).
 static bool AnyLost;
 
 void ForgetLoopsIn(const void *from, const void *to, const char *name) {
@@ -399,8 +399,9 @@ void ForgetLoopsIn(const void *from, const void *to, const char *name) {
   }
 }
 
-// Before a NEXT looks for its loop: each lost one taken up again or ended.
-static void LoopsSettled(void) {
+// Before a NEXT looks for its loop: each lost one taken up again (named:
+// the NEXT has names, and the loop's is back where it was) or ended.
+static void LoopsSettled(bool named) {
   if (!AnyLost) return;
   AnyLost = false;
   for (int i = forindex - 1; i >= 0; i--) {
@@ -408,7 +409,7 @@ static void LoopsSettled(void) {
     size_t e = (size_t)((char *)forstack[i].var - (char *)vartbl) / sizeof(s_vartbl);
     const s_vartbl &v = vartbl[e];
     Lost[i] = false;
-    if (!((int)e < varcnt && &v.val.f == forstack[i].var && v.type == 1 && v.dims[0] == 0 &&
+    if (!(named && (int)e < varcnt && &v.val.f == forstack[i].var && v.type == 1 && v.dims[0] == 0 &&
           strcasecmp(v.name, LostName[i]) == 0))
       RemoveFor(i);
   }
@@ -583,7 +584,7 @@ static char *NextBound(BoundStatement &b) {
 
 // NEXT without a name, bound: the first loop it closes.
 static char *BareNextBound(BoundStatement &b) {
-  LoopsSettled();
+  LoopsSettled(false);
   for (int e = 0; e < forindex; e++)
     if (forstack[e].nextid == b.args) return StepBound(e, b);
   nextstmt = b.end;
@@ -625,7 +626,7 @@ static void NextInFull(BoundStatement *b) {
     }
   }
 
-  LoopsSettled();
+  LoopsSettled(nvars != 0);
   for (;;) {
     int i = -1, k = -1;
     if (nvars) {

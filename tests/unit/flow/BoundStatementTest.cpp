@@ -99,8 +99,9 @@ TEST(BoundStatement, OnFindsEachLineWhenTaken) {
 
 // CLEAR and ERASE end the loops on what they take away: a NEXT after them
 // finds no loop (bound or read afresh, with or without a name) instead of
-// stepping storage another variable now owns. A loop goes on only where its
-// own name is made again in the same place, and loops on anything else go on.
+// stepping storage another variable now owns. A loop goes on only where a
+// NEXT names it and its name was made again in the same place; loops on
+// anything else go on.
 TEST(BoundLoop, ClearAndEraseEndTheLoopsOnWhatTheyTake) {
   struct Case {
     std::initializer_list<const char *> lines;
@@ -111,6 +112,7 @@ TEST(BoundLoop, ClearAndEraseEndTheLoopsOnWhatTheyTake) {
   const Case cases[] = {
       {{"10 FOR N = 1 TO 3: CLEAR: K = 2: N = 100: NEXT N"}, "Error line 10: Cannot find a matching FOR", "K * 1000 + N", 2100},
       {{"10 FOR I = 1 TO 3: CLEAR: K = 1: I = 5: NEXT I"}, "Error line 10: Cannot find a matching FOR", "I * 10 + K", 51},
+      {{"10 FOR I = 1 TO 3: CLEAR: I = 3", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "I", 3},
       {{"10 FOR N = 1 TO 3: CLEAR: K = 2: N = 100", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "K * 1000 + N", 2100},
       // bound first: the second pass clears
       {{"10 FOR I = 1 TO 3: IF I = 2 THEN CLEAR", "20 J = 7: NEXT"}, "Error line 20: Cannot find a matching FOR", "J", 7},
