@@ -50,6 +50,7 @@ struct BoundStatement {
   // its bound form makes no temporary string and gives the board no turn,
   // so it leaves whether an interrupt is armed as it was
   bool quiet;
+  bool stop;   // the end of the program text: the loop stops here
   char *args, *end;
   void (*run)(void);   // the handler; null: an empty statement or a comment
   char *(*bound)(BoundStatement &s);   // null until the handler binds it
