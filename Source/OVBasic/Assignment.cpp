@@ -100,20 +100,34 @@ template <bool AT, bool FROM> static void ToElement(const BoundLet &m) {
   else b.store = b.from ? ToElement<false, true> : ToElement<false, false>;
 }
 
-// The statement's own store, while the variables are as they were; else it
-// is read again (and bound anew) as a statement met for the first time.
-static char *LetBound(BoundStatement &s) {
-  nextstmt = s.end;
-  cmdline = s.args;
-  if (Fresh(s.let.made, ON_BOTH) && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) [[likely]] {
-    s.let.b.store(s.let.b);
-    return nextstmt;
-  }
+// A statement bound to its store that finds the variables changed: read
+// again (and bound anew) as a statement met for the first time.
+[[gnu::noinline]] static char *LetAgain(BoundStatement &s) {
   s.bound = nullptr;
   ThisStatement = &s;
   cmd_let();
   ThisStatement = nullptr;
   return nextstmt;
+}
+
+// The statement's own store, while the variables are as they were.
+template <void (*STORE)(const BoundLet &)> static char *LetBound(BoundStatement &s) {
+  nextstmt = s.end;
+  cmdline = s.args;
+  if (Fresh(s.let.made, ON_BOTH) && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) [[likely]] {
+    STORE(s.let.b);
+    return nextstmt;
+  }
+  return LetAgain(s);
+}
+
+static char *(*LetBoundFor(void (*store)(const BoundLet &)))(BoundStatement &) {
+  if (store == ToScalar<true>) return LetBound<ToScalar<true>>;
+  if (store == ToScalar<false>) return LetBound<ToScalar<false>>;
+  if (store == ToElement<true, true>) return LetBound<ToElement<true, true>>;
+  if (store == ToElement<true, false>) return LetBound<ToElement<true, false>>;
+  if (store == ToElement<false, true>) return LetBound<ToElement<false, true>>;
+  return LetBound<ToElement<false, false>>;
 }
 
 void cmd_let(void) {
@@ -125,7 +139,7 @@ void cmd_let(void) {
   if (!m.b.store || !Knows(m.tag, cmdline, ON_BOTH)) return;
   if (BoundStatement *s = Binding(cmdline)) {
     s->let = {m.tag.made, m.b};
-    s->bound = LetBound;
+    s->bound = LetBoundFor(m.b.store);
     // a lone scalar or constant stored, into a scalar or by one: no string, no wait
     s->quiet = m.b.from && (m.b.target || m.b.at);
   }
