@@ -7,6 +7,7 @@
 #include "Interrupts.h"
 
 uint64_t g_board_now;   // the board's current time (Board.cpp reads it)
+unsigned BoardTimeRuns;
 
 namespace {
 struct Event {
@@ -87,6 +88,7 @@ uint64_t ClockRunningTo(void) { return runningTo; }
 
 void ClockRunUntil(uint64_t t) {
   unsigned instants = 0;
+  BoardTimeRuns++;
   stamp++;
   runningTo = t;
   while (nextDue <= t) {

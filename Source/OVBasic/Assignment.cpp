@@ -3,6 +3,7 @@
 // Module: commands.
 #include "BoundNumber.h"
 #include "MemoOperand.h"
+#include "MemoStatement.h"
 #include "Operators.h"
 
 // An assignment met in program text: where its value starts, and while the
@@ -18,12 +19,8 @@ struct LetMemo {
   int type;
   int array;
   char *sub;
-  void (*run)(const LetMemo &);   // the bound store, or null
-  const BoundNumber *number;      // the value
-  const float *from;              //   or where it is read, when a scalar or constant
-  const BoundNumber *subscript;   // an element's
-  const float *at;                //   or where it is read
-  bool retry;                     // not bound for taking another's slot: bind when met again
+  BoundLet b;    // b.store null: not bound
+  bool retry;    // not bound for taking another's slot: bind when met again
 };
 #define LET_MEMO_SIZE 4096
 static LetMemo LetMemos[LET_MEMO_SIZE];
@@ -37,9 +34,9 @@ static inline void Store(void *v, int type, char *value) {
 
 // The bound stores: an element's subscript first, then the value, as the
 // text reads them.
-template <bool FROM> static inline float Value(const LetMemo &m) { return FROM ? *m.from : RunNumber(m.number); }
-template <bool FROM> static void ToScalar(const LetMemo &m) { *(float *)m.target = Value<FROM>(m); }
-template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
+template <bool FROM> static inline float Value(const BoundLet &m) { return FROM ? *m.from : RunNumber(m.number); }
+template <bool FROM> static void ToScalar(const BoundLet &m) { *m.target = Value<FROM>(m); }
+template <bool AT, bool FROM> static void ToElement(const BoundLet &m) {
   int i = RoundedInt(AT ? *m.at : RunNumber(m.subscript));
   float *to = (float *)ArrayElement(m.array, 1, i);
   VarIndex = m.array;
@@ -53,7 +50,7 @@ template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
   int type;
   if (Knows(m.tag, p, ON_PROGRAM)) {
     if (Fresh(m.tag.made, ON_BOTH)) {
-      if (m.run && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return m.run(m);
+      if (m.b.store && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return m.b.store(m.b);
       if (m.retry) {   // the slot is its own now: read afresh, and bound
         m.tag.at = nullptr;
         return LetFromText(m);
@@ -78,7 +75,7 @@ template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
   bool scalar = e.dims[0] == 0;
   int array = VarIndex;
   char *sub = !scalar && e.dims[1] == 0 ? PlainSubscript(cmdline) : nullptr;
-  m = {tag, value, scalar ? v : nullptr, type, array, sub, nullptr, nullptr, nullptr, nullptr, nullptr, false};
+  m = {tag, value, scalar ? v : nullptr, type, array, sub, {}, false};
   if (type == 2) return Store(v, type, value);
   float f;
   char *s;
@@ -95,18 +92,55 @@ template <bool AT, bool FROM> static void ToElement(const LetMemo &m) {
   if (sub && !subscript) return;
   const BoundNumber *number = BindNumber(value, after);
   if (!number) return;
-  m.number = number;
-  m.from = LoneOperand(number);
-  m.subscript = subscript;
-  m.at = subscript ? LoneOperand(subscript) : nullptr;
-  if (scalar) m.run = m.from ? ToScalar<true> : ToScalar<false>;
-  else if (m.at) m.run = m.from ? ToElement<true, true> : ToElement<true, false>;
-  else m.run = m.from ? ToElement<false, true> : ToElement<false, false>;
+  BoundLet &b = m.b;
+  b = {nullptr, scalar ? (float *)v : nullptr, array, number, LoneOperand(number), subscript,
+       subscript ? LoneOperand(subscript) : nullptr};
+  if (scalar) b.store = b.from ? ToScalar<true> : ToScalar<false>;
+  else if (b.at) b.store = b.from ? ToElement<true, true> : ToElement<true, false>;
+  else b.store = b.from ? ToElement<false, true> : ToElement<false, false>;
+}
+
+// A statement bound to its store that finds the variables changed: read
+// again (and bound anew) as a statement met for the first time.
+[[gnu::noinline]] static char *LetAgain(BoundStatement &s) {
+  s.bound = nullptr;
+  ThisStatement = &s;
+  cmd_let();
+  ThisStatement = nullptr;
+  return nextstmt;
+}
+
+// The statement's own store, while the variables are as they were.
+template <void (*STORE)(const BoundLet &)> static char *LetBound(BoundStatement &s) {
+  nextstmt = s.end;
+  cmdline = s.args;
+  if (Fresh(s.let.made, ON_BOTH) && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) [[likely]] {
+    STORE(s.let.b);
+    return nextstmt;
+  }
+  return LetAgain(s);
+}
+
+static char *(*LetBoundFor(void (*store)(const BoundLet &)))(BoundStatement &) {
+  if (store == ToScalar<true>) return LetBound<ToScalar<true>>;
+  if (store == ToScalar<false>) return LetBound<ToScalar<false>>;
+  if (store == ToElement<true, true>) return LetBound<ToElement<true, true>>;
+  if (store == ToElement<true, false>) return LetBound<ToElement<true, false>>;
+  if (store == ToElement<false, true>) return LetBound<ToElement<false, true>>;
+  return LetBound<ToElement<false, false>>;
 }
 
 void cmd_let(void) {
   LetMemo &m = LetMemos[TextSlot(cmdline, LET_MEMO_SIZE)];
-  if (m.tag.at == cmdline && Fresh(m.tag.made, ON_BOTH) && m.run && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH)
-    [[likely]] return m.run(m);
-  LetFromText(m);
+  if (m.tag.at == cmdline && Fresh(m.tag.made, ON_BOTH) && m.b.store && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH)
+    m.b.store(m.b);
+  else
+    LetFromText(m);
+  if (!m.b.store || !Knows(m.tag, cmdline, ON_BOTH)) return;
+  if (BoundStatement *s = Binding(cmdline)) {
+    s->let = {m.tag.made, m.b};
+    s->bound = LetBoundFor(m.b.store);
+    // a lone scalar or constant stored, into a scalar or by one: no string, no wait
+    s->quiet = m.b.from && (m.b.target || m.b.at);
+  }
 }

@@ -13,6 +13,7 @@ void Decode(char *p, BoundStatement &s) {
   s.run = nullptr;
   s.bound = nullptr;
   s.quiet = false;
+  s.stop = p[0] == 0 && p[1] == 0;
   while (*p == ' ') p++;
   if (*p == 0) p++;
   if (*p == 1) {

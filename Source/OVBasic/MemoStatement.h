@@ -17,8 +17,7 @@
 // join: its handler calls Binding() to learn whether it runs for the loop's
 // own statement (not a copy made by THEN ... ELSE), and if so sets `bound`
 // and its part of the payload, and `quiet` only where the form can neither
-// make a string nor wait. (LET is still read by cmd_let; its bound form
-// joins the same way, with a member of the payload for its facts.)
+// make a string nor wait.
 // Module: OVBasic.
 #pragma once
 #include "BoundNumber.h"
@@ -32,6 +31,18 @@ struct BoundValue {
   char *text;
 };
 
+// A numeric assignment bound (Assignment.cpp): the store that fits it and
+// where it reads its value and an element's subscript.
+struct BoundLet {
+  void (*store)(const BoundLet &);
+  float *target;                  // a scalar's value
+  int array;                      //   or the array of an element
+  const BoundNumber *number;      // the value
+  const float *from;              //   or where it is read, when a scalar or constant
+  const BoundNumber *subscript;   // an element's
+  const float *at;                //   or where it is read
+};
+
 struct BoundStatement {
   MemoTag tag;   // at: where the loop stood (after the statement before)
   int line;      // the line header it stepped over, or -1
@@ -39,6 +50,7 @@ struct BoundStatement {
   // its bound form makes no temporary string and gives the board no turn,
   // so it leaves whether an interrupt is armed as it was
   bool quiet;
+  bool stop;   // the end of the program text: the loop stops here
   char *args, *end;
   void (*run)(void);   // the handler; null: an empty statement or a comment
   char *(*bound)(BoundStatement &s);   // null until the handler binds it
@@ -75,6 +87,10 @@ struct BoundStatement {
       int first, count;   // its lines, in the ON statements' targets
       bool gosub;
     } on;
+    struct {   // LET of a number
+      Stamp made;   // ON_BOTH: all of it
+      BoundLet b;
+    } let;
     struct {   // NEXT with one name, or none
       Stamp made;   // ON_BOTH: var
       float *var;   // null: no name

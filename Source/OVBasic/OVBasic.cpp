@@ -75,12 +75,16 @@ static BoundStatement Outside;
 
 // Between two statements, in this order: the interrupt poll, the board's
 // turn, the end of the program, a Ctrl-C. Whether an interrupt is armed is
-// asked again wherever it may have changed: after a handler, a bound form
-// that is not quiet, or the board's turn.
+// asked again wherever it may have changed: after a handler or the board's
+// turn, and after a bound form that is not quiet if the board's time ran in
+// it (a bound form arms nothing itself; an interrupt handler may).
+// Where nothing is due, the end of the program is found as the next
+// statement, which stops the loop before it runs anything.
 void ExecuteProgram(void) {
   char *p = pp;
   if (OVAbort) CheckAbort();
   bool armed = InterruptArmed();
+  unsigned ran = BoardTimeRuns;   // when armed was asked
   for (;;) {
     if (Forgetful) ForgetAll();
     BoundStatement &s = StatementAt(p, Outside);
@@ -97,13 +101,17 @@ void ExecuteProgram(void) {
       p = s.bound(s);
       if (!quiet) {
         if (strtmp[0]) ClearTempStringSpace();
-        armed = InterruptArmed();
+        if (BoardTimeRuns != ran) [[unlikely]] {
+          ran = BoardTimeRuns;
+          armed = InterruptArmed();
+        }
       }
       if (armed) {
         check_interrupt();
         p = nextstmt;
       }
     } else {
+      if (s.stop) break;
       cmdline = s.args;
       nextstmt = s.end;
       if (s.run) {
@@ -126,8 +134,6 @@ void ExecuteProgram(void) {
       }
       if (p[0] == 0 && p[1] == 0) break;
       if (OVAbort) CheckAbort();
-    } else if (p[0] == 0 && p[1] == 0) {
-      break;
     }
   }
   pp = p;
@@ -197,6 +203,7 @@ static const char *PromptText(void) {
   try {
     return getCstring(PromptString);
   } catch (MarkJump &) {
+    StackDepth = 0;   // the failure left its nesting counted, as any error does
     return "> ";
   }
 }

@@ -38,6 +38,17 @@ void EraseVariables(int first, int n) {
   if (n <= 0) return;
   for (int i = first; i < first + n; i++) {
     s_vartbl &v = vartbl[i];
+    if (forindex) {   // a loop on this variable, or on an element of it, ends with it
+      const char *from = (const char *)&v, *to = (const char *)(&v + 1), *name = v.name;
+      if (v.dims[0] != 0) {
+        name = nullptr;
+        long elements = 1;
+        for (int d = 0; d < MAXDIM && v.dims[d]; d++) elements *= v.dims[d] - OptionBase + 1;
+        from = v.val.s;
+        to = from + elements * (v.type == T_STR ? STRINGSIZE : (int)sizeof(float));
+      }
+      ForgetLoopsIn(from, to, name);
+    }
     if (v.type == T_STR || v.dims[0] != 0) freememory(v.val.s);
     memset(&v, 0, sizeof(v));
   }

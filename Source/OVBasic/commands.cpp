@@ -368,13 +368,51 @@ void cmd_else(void) {
 
 // ---- FOR, NEXT -------------------------------------------------------------------------
 
+static bool Lost[MAXFORLOOPS];
+static char LostName[MAXFORLOOPS][MAXVARLEN + 1];
+
 static void RemoveFor(int i) {
   for (; i < forindex - 1; i++) {
     forstack[i] = forstack[i + 1];
     ForLine[i] = ForLine[i + 1];
     NextLine[i] = NextLine[i + 1];
+    Lost[i] = Lost[i + 1];
+    memcpy(LostName[i], LostName[i + 1], sizeof(LostName[i]));
   }
   forindex--;
+}
+
+// Loops whose scalar was erased (CLEAR) are Lost, with the name it had
+// (above). Such a loop is stepped again only once that name is back in the
+// same entry and a NEXT names it; any other NEXT ends it (LoopsSettled).
+static bool AnyLost;
+
+void ForgetLoopsIn(const void *from, const void *to, const char *name) {
+  for (int i = forindex - 1; i >= 0; i--) {
+    if ((const void *)forstack[i].var < from || (const void *)forstack[i].var >= to) continue;
+    if (name) {
+      Lost[i] = AnyLost = true;
+      strcpy(LostName[i], name);
+    } else {
+      RemoveFor(i);
+    }
+  }
+}
+
+// Before a NEXT looks for its loop: each lost one taken up again (named:
+// the NEXT has names, and the loop's is back where it was) or ended.
+static void LoopsSettled(bool named) {
+  if (!AnyLost) return;
+  AnyLost = false;
+  for (int i = forindex - 1; i >= 0; i--) {
+    if (!Lost[i]) continue;
+    size_t e = (size_t)((char *)forstack[i].var - (char *)vartbl) / sizeof(s_vartbl);
+    const s_vartbl &v = vartbl[e];
+    Lost[i] = false;
+    if (!(named && (int)e < varcnt && &v.val.f == forstack[i].var && v.type == 1 && v.dims[0] == 0 &&
+          strcasecmp(v.name, LostName[i]) == 0))
+      RemoveFor(i);
+  }
 }
 
 // Finds the NEXT that closes a FOR on `var` (len characters) whose body starts
@@ -417,6 +455,7 @@ static void EnterFor(s_forstack &f, char *s, char *nstart, int line, float start
   f.nextid = StatementArgs(s);
   ForLine[forindex] = CurrentLineNbr;
   NextLine[forindex] = line;
+  Lost[forindex] = false;
   if (ForContinues(f, start)) {
     forindex++;
   } else {
@@ -545,6 +584,7 @@ static char *NextBound(BoundStatement &b) {
 
 // NEXT without a name, bound: the first loop it closes.
 static char *BareNextBound(BoundStatement &b) {
+  LoopsSettled(false);
   for (int e = 0; e < forindex; e++)
     if (forstack[e].nextid == b.args) return StepBound(e, b);
   nextstmt = b.end;
@@ -586,6 +626,7 @@ static void NextInFull(BoundStatement *b) {
     }
   }
 
+  LoopsSettled(nvars != 0);
   for (;;) {
     int i = -1, k = -1;
     if (nvars) {

@@ -97,4 +97,35 @@ TEST(BoundStatement, OnFindsEachLineWhenTaken) {
   EXPECT_EQ(Direct("GOTO 20"), "Error line 20: Invalid line number");
 }
 
+// CLEAR and ERASE end the loops on what they take away: a NEXT after them
+// finds no loop (bound or read afresh, with or without a name) instead of
+// stepping storage another variable now owns. A loop goes on only where a
+// NEXT names it and its name was made again in the same place; loops on
+// anything else go on.
+TEST(BoundLoop, ClearAndEraseEndTheLoopsOnWhatTheyTake) {
+  struct Case {
+    std::initializer_list<const char *> lines;
+    const char *error;
+    const char *check;   // an expression, and its value afterwards
+    float value;
+  };
+  const Case cases[] = {
+      {{"10 FOR N = 1 TO 3: CLEAR: K = 2: N = 100: NEXT N"}, "Error line 10: Cannot find a matching FOR", "K * 1000 + N", 2100},
+      {{"10 FOR I = 1 TO 3: CLEAR: K = 1: I = 5: NEXT I"}, "Error line 10: Cannot find a matching FOR", "I * 10 + K", 51},
+      {{"10 FOR I = 1 TO 3: CLEAR: I = 3", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "I", 3},
+      {{"10 FOR N = 1 TO 3: CLEAR: K = 2: N = 100", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "K * 1000 + N", 2100},
+      // bound first: the second pass clears
+      {{"10 FOR I = 1 TO 3: IF I = 2 THEN CLEAR", "20 J = 7: NEXT"}, "Error line 20: Cannot find a matching FOR", "J", 7},
+      {{"10 DIM A(5): FOR A(2) = 1 TO 3: ERASE A: DIM B(5): NEXT"}, "Error line 10: Cannot find a matching FOR", "B(2)", 0},
+      {{"10 DIM A(5), C(5): FOR C(2) = 1 TO 3: ERASE A: DIM A(5): NEXT"}, "", "C(2)", 4},
+      {{"10 DIM A(5): FOR I = 1 TO 3: FOR A(1) = 1 TO 2: ERASE A: DIM A(5): NEXT I"}, "", "I * 10 + A(1)", 40},
+      {{"10 DIM A(5): FOR I = 1 TO 3: ERASE A: DIM A(5): NEXT"}, "", "I", 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(*c.lines.begin());
+    EXPECT_EQ(RunProgram(c.lines), c.error);
+    EXPECT_EQ(Num(c.check), c.value);
+  }
+}
+
 }  // namespace
