@@ -28,8 +28,7 @@ void cmd_print(void) {
           char num[32];
           NumberText(num, sizeof(num), "% g", f);
           if (fnbr == 0) OVputs(num, (int)strlen(num));
-          else
-            for (char *q = num; *q; q++) OVfputc(*q, fnbr);
+          else OVfputs(CtoV(num), fnbr);   // a file takes the same bytes as one run
         } else if (fnbr == 0) {
           OVputs(s + 1, (unsigned char)s[0]);   // the console takes a string as one run
         } else {
@@ -43,7 +42,6 @@ void cmd_print(void) {
   if (docrlf && fnbr == 0) {
     OVputs("\r\n", 2);
   } else if (docrlf) {
-    OVfputc('\r', fnbr);
-    OVfputc('\n', fnbr);
+    OVfputs("\2\r\n", fnbr);
   }
 }
