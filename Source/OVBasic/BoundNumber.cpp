@@ -14,24 +14,39 @@
 namespace {
 using Run = float (*)(const BoundNumber *);
 
-// Where an operand of a node is: a scalar, a constant, a node.
-enum Where { AT_VAR, AT_CONST, AT_NODE };
+// Where an operand of a node is: a scalar, a constant, a node; on the left
+// also an element whose subscript is a scalar, read through its node's
+// fields without calling it.
+enum Where { AT_VAR, AT_CONST, AT_NODE, AT_ELEM };
+float ElementOfScalar(const BoundNumber *n);
 struct LV { static float Get(const BoundNumber *n) { return *n->v; } };
 struct LK { static float Get(const BoundNumber *n) { return n->k; } };
 struct LN { static float Get(const BoundNumber *n) { return n->a->run(n->a); } };
+struct LE { static float Get(const BoundNumber *n) { return ElementOfScalar(n->a); } };
 struct RV { static float Get(const BoundNumber *n) { return *n->w; } };
 struct RK { static float Get(const BoundNumber *n) { return n->j; } };
 struct RN { static float Get(const BoundNumber *n) { return n->b->run(n->b); } };
 
+// Operators known when bound to need less than NumberOp: a division by a
+// constant that is not zero cannot fail, and a square is the product pow
+// gives exactly.
+enum { OP_QUOTIENT = -1, OP_SQUARE = -2 };
+template <int OP> inline float BoundOp(float a, float b) {
+  if constexpr (OP == OP_QUOTIENT) return a / b;
+  else if constexpr (OP == OP_SQUARE) return PowerOf(a, 2);
+  else return NumberOp(OP, a, b);
+}
+
 template <int OP, class L, class R> float Infix(const BoundNumber *n) {
   float a = L::Get(n);
   float b = R::Get(n);
-  return NumberOp(OP, a, b);
+  return BoundOp<OP>(a, b);
 }
 template <int OP> Run InfixFor(Where l, Where r) {
-  static const Run table[3][3] = {{Infix<OP, LV, RV>, Infix<OP, LV, RK>, Infix<OP, LV, RN>},
+  static const Run table[4][3] = {{Infix<OP, LV, RV>, Infix<OP, LV, RK>, Infix<OP, LV, RN>},
                                   {Infix<OP, LK, RV>, Infix<OP, LK, RK>, Infix<OP, LK, RN>},
-                                  {Infix<OP, LN, RV>, Infix<OP, LN, RK>, Infix<OP, LN, RN>}};
+                                  {Infix<OP, LN, RV>, Infix<OP, LN, RK>, Infix<OP, LN, RN>},
+                                  {Infix<OP, LE, RV>, Infix<OP, LE, RK>, Infix<OP, LE, RN>}};
   return table[l][r];
 }
 Run InfixRun(int op, Where l, Where r) {
@@ -40,7 +55,7 @@ Run InfixRun(int op, Where l, Where r) {
     OV_INFIX(T_ADD) OV_INFIX(T_SUB) OV_INFIX(T_MUL) OV_INFIX(T_DIV) OV_INFIX(T_POW)
     OV_INFIX(T_DIVINT) OV_INFIX(T_MOD) OV_INFIX(T_LT) OV_INFIX(T_GT) OV_INFIX(T_EQUAL)
     OV_INFIX(T_NE) OV_INFIX(T_LTE) OV_INFIX(T_LTE2) OV_INFIX(T_GTE) OV_INFIX(T_GTE2)
-    OV_INFIX(T_AND) OV_INFIX(T_OR) OV_INFIX(T_XOR)
+    OV_INFIX(T_AND) OV_INFIX(T_OR) OV_INFIX(T_XOR) OV_INFIX(OP_QUOTIENT) OV_INFIX(OP_SQUARE)
 #undef OV_INFIX
     default: return nullptr;
   }
@@ -183,9 +198,14 @@ struct Binder {
           break;
         }
         case K_OP: {
-          Run run = InfixRun(s.op, stack[sp - 2].where, stack[sp - 1].where);
+          const Item l = stack[sp - 2], r = stack[sp - 1];
+          int op = s.op;
+          if (op == T_DIV && r.where == AT_CONST && r.k != 0) op = OP_QUOTIENT;
+          if (op == T_POW && r.where == AT_CONST && r.k == 2) op = OP_SQUARE;
+          Where left = l.where == AT_NODE && l.node->run == ElementOfScalar ? AT_ELEM : l.where;
+          Run run = InfixRun(op, left, r.where);
           if (!run) return false;
-          const Item l = stack[sp - 2], r = stack[--sp];
+          sp--;
           BoundNumber *node = Node(run);
           if (l.where == AT_VAR) node->v = l.v;
           else if (l.where == AT_CONST) node->k = l.k;
