@@ -61,6 +61,37 @@ Run InfixRun(int op, Where l, Where r) {
   }
 }
 
+// Two operators with constants in a row, ((x op1 j) op2 i), as one node:
+// each result rounded to float as the two nodes would round it. Only
+// operators that cannot fail with a constant are joined.
+template <int OP1, int OP2, class L> float Pair(const BoundNumber *n) {
+  float x = BoundOp<OP1>(L::Get(n), n->j);
+  return BoundOp<OP2>(x, n->i);
+}
+#define OV_JOINABLE(X) X(T_ADD) X(T_SUB) X(T_MUL) X(OP_QUOTIENT)
+template <int OP1, class L> Run PairRun(int op2) {
+  switch (op2) {
+#define OV_PAIR(T) case T: return Pair<OP1, T, L>;
+    OV_JOINABLE(OV_PAIR)
+#undef OV_PAIR
+    default: return nullptr;
+  }
+}
+// The node n rewritten to apply `op` with the constant k after its own
+// operator, when it is one with a constant on its right that can be joined.
+bool Joined(BoundNumber *n, int op, float k) {
+  Run run = nullptr;
+#define OV_JOIN(T)                                                       \
+  if (n->run == Infix<T, LV, RK>) run = PairRun<T, LV>(op);             \
+  else if (n->run == Infix<T, LN, RK>) run = PairRun<T, LN>(op);
+  OV_JOINABLE(OV_JOIN)
+#undef OV_JOIN
+  if (!run) return false;
+  n->run = run;
+  n->i = k;
+  return true;
+}
+
 float Scalar(const BoundNumber *n) { return LV::Get(n); }
 float Constant(const BoundNumber *n) { return LK::Get(n); }
 float NegScalar(const BoundNumber *n) { return -LV::Get(n); }
@@ -202,6 +233,10 @@ struct Binder {
           int op = s.op;
           if (op == T_DIV && r.where == AT_CONST && r.k != 0) op = OP_QUOTIENT;
           if (op == T_POW && r.where == AT_CONST && r.k == 2) op = OP_SQUARE;
+          if (l.where == AT_NODE && r.where == AT_CONST && Joined(const_cast<BoundNumber *>(l.node), op, r.k)) {
+            sp--;
+            break;
+          }
           Where left = l.where == AT_NODE && l.node->run == ElementOfScalar ? AT_ELEM : l.where;
           Run run = InfixRun(op, left, r.where);
           if (!run) return false;

@@ -27,7 +27,10 @@ struct BoundNumber {
     char *arg;               // a function called as the evaluator calls it: its token
   };
   char *text;                // where its expression starts
-  char *args;                // a one-number function: its argument text
+  union {
+    char *args;              // a one-number function: its argument text
+    float i;                 // a second constant applied after j (Pair)
+  };
   short idx;                 // an array's entry; a called function's evaluator level
   unsigned char len;         // a function: the length of its argument text
   bool inplace;              //   whether that text reads the same where it stands
