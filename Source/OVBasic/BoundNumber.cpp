@@ -18,11 +18,13 @@ using Run = float (*)(const BoundNumber *);
 // also an element whose subscript is a scalar, read through its node's
 // fields without calling it.
 enum Where { AT_VAR, AT_CONST, AT_NODE, AT_ELEM };
-float ElementOfScalar(const BoundNumber *n);
 struct LV { static float Get(const BoundNumber *n) { return *n->v; } };
 struct LK { static float Get(const BoundNumber *n) { return n->k; } };
 struct LN { static float Get(const BoundNumber *n) { return n->a->run(n->a); } };
-struct LE { static float Get(const BoundNumber *n) { return ElementOfScalar(n->a); } };
+// An element as findvar reaches it: the subscript rounded, then checked.
+inline float ElementAtScalar(const BoundNumber *e) { return *(float *)ArrayElement(e->idx, 1, RoundedInt(LV::Get(e))); }
+float ElementOfScalar(const BoundNumber *n) { return ElementAtScalar(n); }
+struct LE { static float Get(const BoundNumber *n) { return ElementAtScalar(n->a); } };
 struct RV { static float Get(const BoundNumber *n) { return *n->w; } };
 struct RK { static float Get(const BoundNumber *n) { return n->j; } };
 struct RN { static float Get(const BoundNumber *n) { return n->b->run(n->b); } };
@@ -99,8 +101,6 @@ float NegNode(const BoundNumber *n) { return -LN::Get(n); }
 float NotScalar(const BoundNumber *n) { return NotOf(LV::Get(n)); }
 float NotNode(const BoundNumber *n) { return NotOf(LN::Get(n)); }
 
-// An element as findvar reaches it: the subscript rounded, then checked.
-float ElementOfScalar(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, RoundedInt(LV::Get(n))); }
 float ElementOfNode(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, RoundedInt(LN::Get(n))); }
 
 // A one-number function: its argument text is copied into a temporary
