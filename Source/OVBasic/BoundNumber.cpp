@@ -18,6 +18,16 @@ using Run = float (*)(const BoundNumber *);
 // also an element whose subscript is a scalar, read through its node's
 // fields without calling it.
 enum Where { AT_VAR, AT_CONST, AT_NODE, AT_ELEM };
+// An operand on the binder's stack: where it is and what it holds.
+struct Item {
+  Where where;
+  union {
+    const float *v;
+    float k;
+    const BoundNumber *node;
+  };
+};
+
 struct LV { static float Get(const BoundNumber *n) { return *n->v; } };
 struct LK { static float Get(const BoundNumber *n) { return n->k; } };
 struct LN { static float Get(const BoundNumber *n) { return n->a->run(n->a); } };
@@ -63,34 +73,44 @@ Run InfixRun(int op, Where l, Where r) {
   }
 }
 
-// Two operators with constants in a row, ((x op1 j) op2 i), as one node:
-// each result rounded to float as the two nodes would round it. Only
-// operators that cannot fail with a constant are joined.
-template <int OP1, int OP2, class L> float Pair(const BoundNumber *n) {
-  float x = BoundOp<OP1>(L::Get(n), n->j);
-  return BoundOp<OP2>(x, n->i);
+// Two operators in a row, ((x op1 y) op2 z) with y and z scalars or
+// constants, as one node: the operands read in the same order and each
+// result rounded to float as the two nodes would. Only operators that
+// cannot fail are joined.
+struct SV { static float Get(const BoundNumber *n) { return *n->u; } };
+struct SK { static float Get(const BoundNumber *n) { return n->i; } };
+template <int OP1, int OP2, class L, class R1, class R2> float Pair(const BoundNumber *n) {
+  float x = BoundOp<OP1>(L::Get(n), R1::Get(n));
+  return BoundOp<OP2>(x, R2::Get(n));
 }
-#define OV_JOINABLE(X) X(T_ADD) X(T_SUB) X(T_MUL) X(OP_QUOTIENT)
-template <int OP1, class L> Run PairRun(int op2) {
+#define OV_FIRST(X) X(T_ADD) X(T_SUB) X(T_MUL) X(OP_QUOTIENT)
+#define OV_SECOND(X) OV_FIRST(X) X(T_LT) X(T_GT) X(T_EQUAL) X(T_NE) X(T_LTE) X(T_LTE2) X(T_GTE) X(T_GTE2)
+template <int OP1, class L, class R1> Run PairRun(int op2, bool scalar) {
   switch (op2) {
-#define OV_PAIR(T) case T: return Pair<OP1, T, L>;
-    OV_JOINABLE(OV_PAIR)
+#define OV_PAIR(T) case T: return scalar ? Pair<OP1, T, L, R1, SV> : Pair<OP1, T, L, R1, SK>;
+    OV_SECOND(OV_PAIR)
 #undef OV_PAIR
     default: return nullptr;
   }
 }
-// The node n rewritten to apply `op` with the constant k after its own
-// operator, when it is one with a constant on its right that can be joined.
-bool Joined(BoundNumber *n, int op, float k) {
+// The node n rewritten to apply `op` with the scalar or constant r after
+// its own operator, when it is one that can be joined with scalars or
+// constants on its right.
+bool Joined(BoundNumber *n, int op, const Item &r) {
+  if (r.where != AT_VAR && r.where != AT_CONST) return false;
+  bool scalar = r.where == AT_VAR;
   Run run = nullptr;
-#define OV_JOIN(T)                                                       \
-  if (n->run == Infix<T, LV, RK>) run = PairRun<T, LV>(op);             \
-  else if (n->run == Infix<T, LN, RK>) run = PairRun<T, LN>(op);
-  OV_JOINABLE(OV_JOIN)
+#define OV_JOIN(T)                                                                              \
+  if (n->run == Infix<T, LV, RK>) run = PairRun<T, LV, RK>(op, scalar);                         \
+  else if (n->run == Infix<T, LV, RV>) run = PairRun<T, LV, RV>(op, scalar);                    \
+  else if (n->run == Infix<T, LN, RK>) run = PairRun<T, LN, RK>(op, scalar);                    \
+  else if (n->run == Infix<T, LN, RV>) run = PairRun<T, LN, RV>(op, scalar);
+  OV_FIRST(OV_JOIN)
 #undef OV_JOIN
   if (!run) return false;
   n->run = run;
-  n->i = k;
+  if (scalar) n->u = r.v;
+  else n->i = r.k;
   return true;
 }
 
@@ -143,16 +163,6 @@ float CalledFunction(const BoundNumber *n) {
 #define NODES_A_BINDING 128
 BoundNumber Nodes[BOUND_NODES];
 unsigned NodesUsed;
-
-// An operand on the binder's stack: where it is and what it holds.
-struct Item {
-  Where where;
-  union {
-    const float *v;
-    float k;
-    const BoundNumber *node;
-  };
-};
 
 struct Binder {
   char *text;
@@ -233,7 +243,7 @@ struct Binder {
           int op = s.op;
           if (op == T_DIV && r.where == AT_CONST && r.k != 0) op = OP_QUOTIENT;
           if (op == T_POW && r.where == AT_CONST && r.k == 2) op = OP_SQUARE;
-          if (l.where == AT_NODE && r.where == AT_CONST && Joined(const_cast<BoundNumber *>(l.node), op, r.k)) {
+          if (l.where == AT_NODE && Joined(const_cast<BoundNumber *>(l.node), op, r)) {
             sp--;
             break;
           }

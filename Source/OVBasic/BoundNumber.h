@@ -29,7 +29,8 @@ struct BoundNumber {
   char *text;                // where its expression starts
   union {
     char *args;              // a one-number function: its argument text
-    float i;                 // a second constant applied after j (Pair)
+    float i;                 // a second right operand (Pair): a constant
+    const float *u;          //   or a scalar
   };
   short idx;                 // an array's entry; a called function's evaluator level
   unsigned char len;         // a function: the length of its argument text

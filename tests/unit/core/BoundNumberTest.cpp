@@ -50,6 +50,8 @@ TEST_F(BoundNumbers, AssignmentsReadAsTheText) {
       // operators with constants in a row, squares, elements compared, halves
       {"X=7", "X*K/3-X+K/7*X+(X+K)*2/3+1-K"},
       {"X=3", "-K/2*3+4/K*0.1+1E38*K*1E38/3*0"},
+      {"X=7", "(X+K>8)+(K*X<=X+K)*2+(X-K=4)*4+(X/2<>K)*8+(K+X>=X*2)*16+(K+X=<9)*32+(K-X=>0)*64+X*K+K"},
+      {"X=0.1", "X/K*K+K-K+X*X-X/3+(X*3<K)+(X*K/3>=X-K)"},
       {"X=1.5", "K^2+X^2+K^2.5+(X+K)^2+K^-2"},
       {"DIM A(4):A(2)=7:J=2", "(A(J)=7)+(A(K)<K)*2+A(J)*2-A(K)/3+A(J+0.5)+A(K)^2"},
       {"X=2.5", "(K+0.5)\\1+(-K-0.5)\\1+(X AND K)+(-X OR 0)+X MOD 2+CINT(-X)+CINT(K-0.5)"},
@@ -92,6 +94,7 @@ TEST_F(BoundNumbers, ErrorsComeOnTheSameRun) {
       {"30 Y=(A(K*2-2)<1)*2", "Array index out of bounds"},
       {"30 Y=(A(2-K)=0)+1", "Invalid array dimension"},
       {"30 Y=K/2*3+K/(3-K)", "Divide by zero"},
+      {"30 Y=(K*2+K>1)+K*K/(3-K)", "Divide by zero"},
       {"30 A(K+1)=1/(3-K)", "Array index out of bounds"},
       {"30 A(K*2-2)=K", "Array index out of bounds"},
   };
