@@ -14,24 +14,51 @@
 namespace {
 using Run = float (*)(const BoundNumber *);
 
-// Where an operand of a node is: a scalar, a constant, a node.
-enum Where { AT_VAR, AT_CONST, AT_NODE };
+// Where an operand of a node is: a scalar, a constant, a node; on the left
+// also an element whose subscript is a scalar, read through its node's
+// fields without calling it.
+enum Where { AT_VAR, AT_CONST, AT_NODE, AT_ELEM };
+// An operand on the binder's stack: where it is and what it holds.
+struct Item {
+  Where where;
+  union {
+    const float *v;
+    float k;
+    const BoundNumber *node;
+  };
+};
+
 struct LV { static float Get(const BoundNumber *n) { return *n->v; } };
 struct LK { static float Get(const BoundNumber *n) { return n->k; } };
 struct LN { static float Get(const BoundNumber *n) { return n->a->run(n->a); } };
+// An element as findvar reaches it: the subscript rounded, then checked.
+inline float ElementAtScalar(const BoundNumber *e) { return *(float *)ArrayElement(e->idx, 1, RoundedInt(LV::Get(e))); }
+float ElementOfScalar(const BoundNumber *n) { return ElementAtScalar(n); }
+struct LE { static float Get(const BoundNumber *n) { return ElementAtScalar(n->a); } };
 struct RV { static float Get(const BoundNumber *n) { return *n->w; } };
 struct RK { static float Get(const BoundNumber *n) { return n->j; } };
 struct RN { static float Get(const BoundNumber *n) { return n->b->run(n->b); } };
 
+// Operators known when bound to need less than NumberOp: a division by a
+// constant that is not zero cannot fail, and a square is the product pow
+// gives exactly.
+enum { OP_QUOTIENT = -1, OP_SQUARE = -2 };
+template <int OP> inline float BoundOp(float a, float b) {
+  if constexpr (OP == OP_QUOTIENT) return a / b;
+  else if constexpr (OP == OP_SQUARE) return PowerOf(a, 2);
+  else return NumberOp(OP, a, b);
+}
+
 template <int OP, class L, class R> float Infix(const BoundNumber *n) {
   float a = L::Get(n);
   float b = R::Get(n);
-  return NumberOp(OP, a, b);
+  return BoundOp<OP>(a, b);
 }
 template <int OP> Run InfixFor(Where l, Where r) {
-  static const Run table[3][3] = {{Infix<OP, LV, RV>, Infix<OP, LV, RK>, Infix<OP, LV, RN>},
+  static const Run table[4][3] = {{Infix<OP, LV, RV>, Infix<OP, LV, RK>, Infix<OP, LV, RN>},
                                   {Infix<OP, LK, RV>, Infix<OP, LK, RK>, Infix<OP, LK, RN>},
-                                  {Infix<OP, LN, RV>, Infix<OP, LN, RK>, Infix<OP, LN, RN>}};
+                                  {Infix<OP, LN, RV>, Infix<OP, LN, RK>, Infix<OP, LN, RN>},
+                                  {Infix<OP, LE, RV>, Infix<OP, LE, RK>, Infix<OP, LE, RN>}};
   return table[l][r];
 }
 Run InfixRun(int op, Where l, Where r) {
@@ -40,10 +67,51 @@ Run InfixRun(int op, Where l, Where r) {
     OV_INFIX(T_ADD) OV_INFIX(T_SUB) OV_INFIX(T_MUL) OV_INFIX(T_DIV) OV_INFIX(T_POW)
     OV_INFIX(T_DIVINT) OV_INFIX(T_MOD) OV_INFIX(T_LT) OV_INFIX(T_GT) OV_INFIX(T_EQUAL)
     OV_INFIX(T_NE) OV_INFIX(T_LTE) OV_INFIX(T_LTE2) OV_INFIX(T_GTE) OV_INFIX(T_GTE2)
-    OV_INFIX(T_AND) OV_INFIX(T_OR) OV_INFIX(T_XOR)
+    OV_INFIX(T_AND) OV_INFIX(T_OR) OV_INFIX(T_XOR) OV_INFIX(OP_QUOTIENT) OV_INFIX(OP_SQUARE)
 #undef OV_INFIX
     default: return nullptr;
   }
+}
+
+// Two operators in a row, ((x op1 y) op2 z) with y and z scalars or
+// constants, as one node: the operands read in the same order and each
+// result rounded to float as the two nodes would. Only operators that
+// cannot fail are joined.
+struct SV { static float Get(const BoundNumber *n) { return *n->u; } };
+struct SK { static float Get(const BoundNumber *n) { return n->i; } };
+template <int OP1, int OP2, class L, class R1, class R2> float Pair(const BoundNumber *n) {
+  float x = BoundOp<OP1>(L::Get(n), R1::Get(n));
+  return BoundOp<OP2>(x, R2::Get(n));
+}
+#define OV_FIRST(X) X(T_ADD) X(T_SUB) X(T_MUL) X(OP_QUOTIENT)
+#define OV_SECOND(X) OV_FIRST(X) X(T_LT) X(T_GT) X(T_EQUAL) X(T_NE) X(T_LTE) X(T_LTE2) X(T_GTE) X(T_GTE2)
+template <int OP1, class L, class R1> Run PairRun(int op2, bool scalar) {
+  switch (op2) {
+#define OV_PAIR(T) case T: return scalar ? Pair<OP1, T, L, R1, SV> : Pair<OP1, T, L, R1, SK>;
+    OV_SECOND(OV_PAIR)
+#undef OV_PAIR
+    default: return nullptr;
+  }
+}
+// The node n rewritten to apply `op` with the scalar or constant r after
+// its own operator, when it is one that can be joined with scalars or
+// constants on its right.
+bool Joined(BoundNumber *n, int op, const Item &r) {
+  if (r.where != AT_VAR && r.where != AT_CONST) return false;
+  bool scalar = r.where == AT_VAR;
+  Run run = nullptr;
+#define OV_JOIN(T)                                                                              \
+  if (n->run == Infix<T, LV, RK>) run = PairRun<T, LV, RK>(op, scalar);                         \
+  else if (n->run == Infix<T, LV, RV>) run = PairRun<T, LV, RV>(op, scalar);                    \
+  else if (n->run == Infix<T, LN, RK>) run = PairRun<T, LN, RK>(op, scalar);                    \
+  else if (n->run == Infix<T, LN, RV>) run = PairRun<T, LN, RV>(op, scalar);
+  OV_FIRST(OV_JOIN)
+#undef OV_JOIN
+  if (!run) return false;
+  n->run = run;
+  if (scalar) n->u = r.v;
+  else n->i = r.k;
+  return true;
 }
 
 float Scalar(const BoundNumber *n) { return LV::Get(n); }
@@ -53,8 +121,6 @@ float NegNode(const BoundNumber *n) { return -LN::Get(n); }
 float NotScalar(const BoundNumber *n) { return NotOf(LV::Get(n)); }
 float NotNode(const BoundNumber *n) { return NotOf(LN::Get(n)); }
 
-// An element as findvar reaches it: the subscript rounded, then checked.
-float ElementOfScalar(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, RoundedInt(LV::Get(n))); }
 float ElementOfNode(const BoundNumber *n) { return *(float *)ArrayElement(n->idx, 1, RoundedInt(LN::Get(n))); }
 
 // A one-number function: its argument text is copied into a temporary
@@ -97,16 +163,6 @@ float CalledFunction(const BoundNumber *n) {
 #define NODES_A_BINDING 128
 BoundNumber Nodes[BOUND_NODES];
 unsigned NodesUsed;
-
-// An operand on the binder's stack: where it is and what it holds.
-struct Item {
-  Where where;
-  union {
-    const float *v;
-    float k;
-    const BoundNumber *node;
-  };
-};
 
 struct Binder {
   char *text;
@@ -183,9 +239,18 @@ struct Binder {
           break;
         }
         case K_OP: {
-          Run run = InfixRun(s.op, stack[sp - 2].where, stack[sp - 1].where);
+          const Item l = stack[sp - 2], r = stack[sp - 1];
+          int op = s.op;
+          if (op == T_DIV && r.where == AT_CONST && r.k != 0) op = OP_QUOTIENT;
+          if (op == T_POW && r.where == AT_CONST && r.k == 2) op = OP_SQUARE;
+          if (l.where == AT_NODE && Joined(const_cast<BoundNumber *>(l.node), op, r)) {
+            sp--;
+            break;
+          }
+          Where left = l.where == AT_NODE && l.node->run == ElementOfScalar ? AT_ELEM : l.where;
+          Run run = InfixRun(op, left, r.where);
           if (!run) return false;
-          const Item l = stack[sp - 2], r = stack[--sp];
+          sp--;
           BoundNumber *node = Node(run);
           if (l.where == AT_VAR) node->v = l.v;
           else if (l.where == AT_CONST) node->k = l.k;

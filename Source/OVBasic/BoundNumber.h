@@ -27,7 +27,11 @@ struct BoundNumber {
     char *arg;               // a function called as the evaluator calls it: its token
   };
   char *text;                // where its expression starts
-  char *args;                // a one-number function: its argument text
+  union {
+    char *args;              // a one-number function: its argument text
+    float i;                 // a second right operand (Pair): a constant
+    const float *u;          //   or a scalar
+  };
   short idx;                 // an array's entry; a called function's evaluator level
   unsigned char len;         // a function: the length of its argument text
   bool inplace;              //   whether that text reads the same where it stands

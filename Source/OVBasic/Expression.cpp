@@ -39,6 +39,7 @@ char *VtoC(char *p) {
 void Vstrcpy(char *dest, const char *src) { memmove(dest, src, (size_t)(unsigned char)*src + 1); }
 
 int OVround(float x) { return RoundedInt(x); }
+void IntegerTooLarge() { error("Number too large for an integer"); }
 
 void NumberText(char *out, size_t size, const char *fmt, float f) {
   if (f > -1e6f && f < 1e6f && f == (float)(int)f && !(f == 0 && std::signbit(f)) && size >= 9) {

@@ -188,21 +188,26 @@ KEEP_FILLS_IN_LINE char *GetTempStringSpace(void) {
   return p;
 }
 
-void ClearTempStringSpace(void) {
-  int n = StrTmpUsed;
+// A string block given back the way freememory's two commonest cases would:
+// set aside, still marked in use, when others are live or when it is the
+// heap's only block, kept where it is; false for any other case.
+static inline bool SetAside(char *p, int &live, int &quick) {
+  Block *b = reinterpret_cast<Block *>(p) - 1;
+  if (b->size != kStringBlock || !b->used || quick >= MAXTEMPSTRINGS) return false;
+  uint32_t off = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
+  if (live > 1) live--;
+  else if (live == 1 && KeptAlready(off, quick)) live = 0;
+  else return false;
+  Quick[quick++] = off;
+  return true;
+}
+
+[[gnu::noinline]] static void ClearTempStrings(int n) {
   HeapUsed -= n * STRINGSIZE;   // freememory leaves HeapUsed to its callers
   int live = Live, quick = NQuick;   // kept here between the rare calls out
   while (n > 0) {
     char *&p = strtmp[--n];
-    Block *b = reinterpret_cast<Block *>(p) - 1;
-    uint32_t off = (uint32_t)(reinterpret_cast<uint8_t *>(b) - kArena);
-    if (live > 1 && quick < MAXTEMPSTRINGS && b->size == kStringBlock && b->used) {   // freememory's commonest case
-      live--;
-      Quick[quick++] = off;
-    } else if (live == 1 && b->size == kStringBlock && b->used && KeptAlready(off, quick)) {
-      live = 0;   // and the next commonest: the heap's only block, kept where it is
-      Quick[quick++] = off;
-    } else {
+    if (!SetAside(p, live, quick)) {
       Live = live, NQuick = quick;
       freememory(p);
       live = Live, quick = NQuick;
@@ -211,6 +216,21 @@ void ClearTempStringSpace(void) {
   }
   Live = live, NQuick = quick;
   StrTmpUsed = 0;
+}
+
+// Most statements that make a string make one.
+void ClearTempStringSpace(void) {
+  if (StrTmpUsed == 1) {
+    int live = Live, quick = NQuick;
+    if (SetAside(strtmp[0], live, quick)) {
+      Live = live, NQuick = quick;
+      HeapUsed -= STRINGSIZE;
+      strtmp[0] = nullptr;
+      StrTmpUsed = 0;
+      return;
+    }
+  }
+  ClearTempStrings(StrTmpUsed);
 }
 
 char *getmemory(int size) {

@@ -4,14 +4,28 @@
 // Module: OVBasic.
 #pragma once
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include "OVBasic.h"
 
 // A number rounded to the nearest int, halves away from zero, as OVround
 // gives it (inline here for the bound forms' subscripts and operators).
+// A whole number (the usual subscript or operand) is its own truncation,
+// which the processor's truncating conversion gives for any float (an
+// out-of-range one or a NaN gives INT_MIN, which only -2^31 equals). Any
+// other is range-tested on the float itself (those that round into an int
+// run from -2^31 up to below 2^31) and has the half added with its own sign
+// in double, where the sum is exact.
+[[noreturn, gnu::cold]] void IntegerTooLarge();
 inline int RoundedInt(float x) {
+#if defined(__SSE__)
+  int t = _mm_cvtt_ss2si(_mm_set_ss(x));
+  if ((float)t == x) [[likely]] return t;
+#endif
+  if (!(x >= -2147483648.0f && x < 2147483648.0f)) [[unlikely]] IntegerTooLarge();
   double d = x;
-  if (!(d >= -2147483648.5 && d <= 2147483647.5)) error("Number too large for an integer");
-  return (int)(d >= 0 ? d + 0.5 : d - 0.5);
+  return (int)(d + __builtin_copysign(0.5, d));
 }
 
 inline float Truth(bool b) { return b ? 1.0f : 0.0f; }

@@ -47,6 +47,14 @@ TEST_F(BoundNumbers, AssignmentsReadAsTheText) {
       {"A$=\"abc\":X=1", "LEN(A$)*K+INSTR(A$,\"c\")+ASC(A$)+X"},
       {"X=1", "  X  +  K  *  2  "},
       {"X=4", "1E3+.5+&HFF+&B101+-K"},
+      // operators with constants in a row, squares, elements compared, halves
+      {"X=7", "X*K/3-X+K/7*X+(X+K)*2/3+1-K"},
+      {"X=3", "-K/2*3+4/K*0.1+1E38*K*1E38/3*0"},
+      {"X=7", "(X+K>8)+(K*X<=X+K)*2+(X-K=4)*4+(X/2<>K)*8+(K+X>=X*2)*16+(K+X=<9)*32+(K-X=>0)*64+X*K+K"},
+      {"X=0.1", "X/K*K+K-K+X*X-X/3+(X*3<K)+(X*K/3>=X-K)"},
+      {"X=1.5", "K^2+X^2+K^2.5+(X+K)^2+K^-2"},
+      {"DIM A(4):A(2)=7:J=2", "(A(J)=7)+(A(K)<K)*2+A(J)*2-A(K)/3+A(J+0.5)+A(K)^2"},
+      {"X=2.5", "(K+0.5)\\1+(-K-0.5)\\1+(X AND K)+(-X OR 0)+X MOD 2+CINT(-X)+CINT(K-0.5)"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.expr);
@@ -83,6 +91,10 @@ TEST_F(BoundNumbers, ErrorsComeOnTheSameRun) {
       {"30 Y=A(K*2-2)", "Array index out of bounds"},
       {"30 Y=A(2-K)", "Invalid array dimension"},
       {"30 Y=(K*1E9) AND 1", "Number too large for an integer"},
+      {"30 Y=(A(K*2-2)<1)*2", "Array index out of bounds"},
+      {"30 Y=(A(2-K)=0)+1", "Invalid array dimension"},
+      {"30 Y=K/2*3+K/(3-K)", "Divide by zero"},
+      {"30 Y=(K*2+K>1)+K*K/(3-K)", "Divide by zero"},
       {"30 A(K+1)=1/(3-K)", "Array index out of bounds"},
       {"30 A(K*2-2)=K", "Array index out of bounds"},
   };
@@ -96,6 +108,35 @@ TEST_F(BoundNumbers, ErrorsComeOnTheSameRun) {
   // the element stored into on the runs before the failing one
   EXPECT_EQ(Num("A(0)"), 1);
   EXPECT_EQ(Num("A(2)"), 2);
+}
+
+// Rounding to an int, halves away from zero, bound (as a subscript and as
+// an operand) and typed, at the edges of the int range too.
+TEST_F(BoundNumbers, RoundingToAnInt) {
+  struct Case {
+    float x;
+    int rounded;
+  } cases[] = {{0.5f, 1},  {-0.5f, -1}, {2.5f, 3},   {-2.5f, -3}, {0.49999997f, 0}, {-0.49999997f, 0},
+               {1.5f, 2},  {-0.0f, 0},  {7.0f, 7},   {8388607.5f, 8388608},    {-2147483648.0f, -2147483647 - 1},
+               {2147483520.0f, 2147483520}};
+  for (const Case &c : cases) {
+    char x[40];
+    snprintf(x, sizeof x, "%.9g", c.x);
+    SCOPED_TRACE(x);
+    ASSERT_EQ(RunProgram({"10 DIM A(3)", ("20 X=" + std::string(x)).c_str(), "30 FOR K=1 TO 3",
+                          "40 Y=(X OR 0)", "50 A(K)=X\\1", "60 NEXT"}),
+              "");
+    EXPECT_EQ(Num("Y"), (float)c.rounded);
+    EXPECT_EQ(Num("A(3)"), (float)c.rounded);
+    EXPECT_EQ(Num("CINT(X)"), (float)c.rounded);
+  }
+  EXPECT_EQ(RunProgram({"10 DIM A(3)", "20 A(2)=5", "30 FOR K=1 TO 3", "40 Y=A(1.5)+A(K-0.5)", "50 NEXT"}), "");
+  EXPECT_EQ(Num("Y"), 5);   // A(2) and A(3)
+  for (const char *x : {"2147483648", "-2147483904", "1E38*1E38", "LOG(0)*0"}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(RunProgram({"10 FOR K=1 TO 2", (std::string("20 Y=(") + x + ") OR 0").c_str(), "30 NEXT"}),
+              "Error line 20: Number too large for an integer");
+  }
 }
 
 // A bound target or array found again once the variables change under it.
