@@ -547,6 +547,35 @@ __attribute__((noinline)) static char *GoRound(int i, BoundStatement &b) {
   return nextstmt;
 }
 
+// A loop whose body is one quiet bound statement (an assignment, say) and
+// then its NEXT b: loop i has just been stepped by b, and goes round here,
+// the body and the NEXT in turn, with the checks the statement loop makes
+// between them (no interrupt is armed, no trace is on, and a quiet form
+// gives the board no turn, so those stay as they are). Anything else, and
+// it hands the statement it stands at back to the statement loop.
+__attribute__((noinline)) static char *RunBody(int i, BoundStatement &b) {
+  s_forstack &f = forstack[i];
+  char *at = f.forptr;
+  BoundStatement &body = BoundStatements[TextSlot(at, BOUND_STATEMENTS)];
+  if (Forgetful || TraceOn || InterruptArmed()) return nextstmt;
+  while (Knows(body.tag, at, ON_PROGRAM) && body.bound && body.quiet && body.end == b.tag.at && !(BoardDue | OVAbort)) {
+    if (body.line >= 0) CurrentLineNbr = body.line;
+    char *q = body.bound(body);
+    if (q != b.tag.at || (BoardDue | OVAbort)) return q;
+    if (b.line >= 0) CurrentLineNbr = b.line;
+    if (!(forindex == i + 1 && f.var == b.next.var && Fresh(b.next.made, ON_BOTH))) return q;
+    float x = *f.var + f.stepvalue;
+    *f.var = x;
+    if (!ForContinues(f, x)) {
+      forindex = i;
+      return nextstmt = b.end;
+    }
+    CurrentLineNbr = ForLine[i];
+    nextstmt = at;
+  }
+  return nextstmt;
+}
+
 // NEXT's step of loop i, where the NEXT is the bound statement b.
 static char *StepBound(int i, BoundStatement &b) {
   nextstmt = b.end;
@@ -574,7 +603,7 @@ static char *NextBound(BoundStatement &b) {
     }
     CurrentLineNbr = ForLine[i];
     nextstmt = f.forptr;
-    return f.forptr == b.tag.at ? GoRound(i, b) : nextstmt;
+    return f.forptr == b.tag.at ? GoRound(i, b) : RunBody(i, b);
   }
   cmdline = b.args;
   nextstmt = b.end;

@@ -34,6 +34,35 @@ TEST(BoundLoop, AnEmptyLoopEndsAsALoopWithABody) {
   EXPECT_EQ(Num("J * 10 + I"), 54);
 }
 
+// A loop whose body is one assignment goes round in its NEXT: the same
+// stores, the same values at the end, and a failing store fails in its own
+// line, with CONTINUE going on after it.
+TEST(BoundLoop, ALoopOfOneAssignmentEndsAsALongerBody) {
+  struct Case {
+    const char *loop, *body, *longer, *next;
+  };
+  const Case cases[] = {
+      {"10 FOR I = 0 TO 8 STEP 3", "20 F(I) = I / 2", "20 F(I) = I / 2: N = N", "30 NEXT I"},
+      {"10 FOR I = 9 TO 1 STEP -2.5", "20 F(I) = A", "20 F(I) = A: N = N", "30 NEXT I"},
+      {"10 FOR I = 1 TO 0", "20 F(I) = 7", "20 F(I) = 7: N = N", "30 NEXT I"},
+      {"10 FOR I = 1 TO 9", "20 F(I) = 1: NEXT I", "20 F(I) = 1: N = N: NEXT I", "30 END"},
+  };
+  const char *sum = "F(0)+F(1)*2+F(2)*3+F(3)*4+F(4)*5+F(5)*6+F(6)*7+F(7)*8+F(8)*9+F(9)*10+I*100";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.body);
+    ASSERT_EQ(RunProgram({"5 DIM F(10): A = 3", c.loop, c.longer, c.next}), "");
+    float want = Num(sum);
+    ASSERT_EQ(RunProgram({"5 DIM F(10): A = 3", c.loop, c.body, c.next}), "");
+    EXPECT_EQ(Num(sum), want);
+  }
+  EXPECT_EQ(RunProgram({"10 DIM F(10)", "20 FOR I = 0 TO 20", "30 F(I) = 1", "40 NEXT I", "50 W = 4"}),
+            "Error line 30: Array index out of bounds");
+  EXPECT_EQ(Num("I * 10 + F(10)"), 111);
+  // the error emptied the loops: CONTINUE goes on at the NEXT, which finds none
+  EXPECT_EQ(Direct("CONTINUE"), "Error line 40: Cannot find a matching FOR");
+  EXPECT_EQ(Num("I"), 11);
+}
+
 // Ctrl-C while an empty loop goes round stops it at once, and CONTINUE
 // takes it up where it stopped.
 TEST(BoundLoop, CtrlCStopsAnEmptyLoopWhereItIs) {
