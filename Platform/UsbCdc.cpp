@@ -111,10 +111,14 @@ bool Busy() {
 // The firmware's service at the last tick found nothing, and nothing has
 // come since: no host input, no request, nothing in flight. The firmware's
 // own buffer is empty then too, as the service would have sent it. Not on
-// the fast clock: there an idle wait's ticks are what its wall time is
-// spent on, and a peer that starts late (a file transfer's) relies on that.
+// the fast clock once the start-up's settling time is over: there an idle
+// wait's ticks are what its wall time is spent on, and a peer that starts
+// late (a file transfer's) relies on that; while the firmware settles no
+// peer can have begun.
+constexpr uint64_t kSettling = 1500 * COUNTS_PER_MS;
 bool Quiet() {
-  return g_board_options.clock != ClockMode::Fast && servedOnce && activeAt < serviceAt && USBDeviceState == CONFIGURED_STATE && endpointsOpen &&
+  bool settling = g_board_now < attachedAt + kSettling;
+  return (g_board_options.clock != ClockMode::Fast || settling) && servedOnce && activeAt < serviceAt && USBDeviceState == CONFIGURED_STATE && endpointsOpen &&
          requestsPending == 0 && !Busy() && !txOnWire && !g_board_options.usb->HasInput();
 }
 
