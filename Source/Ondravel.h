@@ -71,7 +71,7 @@ int SDFileExists(char *fname);
 int FindFreeFileNbr(void);
 // PRINT and WRITE lists: the file number of a leading "#n" item (0, the
 // console, when there is none), and in *first the index of the first value.
-int LeadingFileNumber(char **argv, int argc, int *first);
+int LeadingFileNumber(char *const *argv, int argc, int *first);
 void OVfopen(char *fname, const char *mode, int fnbr);
 void OVfclose(int fnbr);
 void CloseAllFiles(void);

@@ -356,7 +356,7 @@ int OVgetline(int filenbr, char *p) {
 
 static bool IsItem(const char *item, char c) { return item[0] == c && item[1] == 0; }
 
-int LeadingFileNumber(char **argv, int argc, int *first) {
+int LeadingFileNumber(char *const *argv, int argc, int *first) {
   *first = 0;
   if (argc == 0 || *argv[0] != '#') return 0;
   *first = (argc > 1 && *argv[1] == ',') ? 2 : 1;

@@ -37,6 +37,7 @@ void FindRaw(char *text, const char *delim, ArgList &a) {
   bool lost = false;
   for (int i = 0; i < a.argc; i++) {
     a.raw[i] = a.argv[i];
+    a.rawend[i] = nullptr;
     if (lost) continue;
     while (*r == ' ') r++;
     if (IsDelimItem(a.argv[i], delim)) {
@@ -56,7 +57,10 @@ void FindRaw(char *text, const char *delim, ArgList &a) {
       else r++;
       prev = (unsigned char)*c;
     }
-    if (!lost && same) a.raw[i] = start;
+    if (!lost && same) {
+      a.raw[i] = start;
+      a.rawend[i] = r;
+    }
   }
 }
 
@@ -134,7 +138,7 @@ const ArgList &SplitArgs(char *text, int maxargs, const char *delim, ArgList &ow
   while (delim[nd]) nd++;
   if (!InProgramMemory(text) || nd >= sizeof(Memos[0].delim)) {
     Split(text, maxargs, delim, own);
-    for (int i = 0; i < own.argc; i++) own.raw[i] = own.argv[i];
+    for (int i = 0; i < own.argc; i++) own.raw[i] = own.argv[i], own.rawend[i] = nullptr;
     return own;
   }
   uintptr_t h = ((uintptr_t)(text - pmemory) ^ ((uintptr_t)(unsigned char)delim[0] << 16)) * 2654435761u;

@@ -15,6 +15,7 @@ struct ArgList {
   int argc;
   char *argv[MAXMEMOARGS];   // the items, as makeargs gives them
   char *raw[MAXMEMOARGS];    // a value item in the program text, or its copy
+  char *rawend[MAXMEMOARGS]; // where a value item in the text ends, or null
   char buf[STRINGSIZE * 2];
 };
 

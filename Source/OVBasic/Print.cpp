@@ -3,23 +3,30 @@
 // Module: commands.
 #include <cstdio>
 #include <cstring>
+#include "MemoArgs.h"
 #include "Ondravel.h"
 
 void cmd_print(void) {
-  getargs(&cmdline, 99, ",;");
+  // Split once; an item standing whole in the text is read there, where the
+  // evaluator's memos work.
+  ArgList own;
+  const ArgList &a = SplitArgs(cmdline, 99, ",;", own);
+  int argc = a.argc;
+  char *const *argv = a.argv;
   int i;
-  int fnbr = LeadingFileNumber(argv, argc, &i);
+  int fnbr = LeadingFileNumber(Forgetful ? argv : a.raw, argc, &i);
   bool docrlf = true;
   for (; i < argc; i++) {
-    char *a = argv[i];
-    if (a[0] == ',' && a[1] == 0) {
+    char *a0 = argv[i];
+    if (a0[0] == ',' && a0[1] == 0) {
       OVfputc('\t', fnbr);
       docrlf = true;
-    } else if (a[0] == ';' && a[1] == 0) {
+    } else if (a0[0] == ';' && a0[1] == 0) {
       docrlf = false;
     } else {
-      char *p = a;
-      while (*p) {
+      char *p = a0, *end = nullptr;
+      if (!Forgetful && a.rawend[i]) p = a.raw[i], end = a.rawend[i];
+      while (end ? p < end : *p != 0) {
         float f;
         char *s;
         int t = 0;
