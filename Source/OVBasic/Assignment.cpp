@@ -34,9 +34,10 @@ static inline void Store(void *v, int type, char *value) {
 
 // The bound stores: an element's subscript first, then the value, as the
 // text reads them.
+// In line in their bound statements (LetBound), and called through b.store.
 template <bool FROM> static inline float Value(const BoundLet &m) { return FROM ? *m.from : RunNumber(m.number); }
-template <bool FROM> static void ToScalar(const BoundLet &m) { *m.target = Value<FROM>(m); }
-template <bool AT, bool FROM> static void ToElement(const BoundLet &m) {
+template <bool FROM> [[gnu::always_inline]] static inline void ToScalar(const BoundLet &m) { *m.target = Value<FROM>(m); }
+template <bool AT, bool FROM> [[gnu::always_inline]] static inline void ToElement(const BoundLet &m) {
   int i = RoundedInt(AT ? *m.at : RunNumber(m.subscript));
   float *to = (float *)ArrayElement(m.array, 1, i);
   VarIndex = m.array;

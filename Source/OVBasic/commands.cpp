@@ -558,21 +558,32 @@ __attribute__((noinline)) static char *RunBody(int i, BoundStatement &b) {
   char *at = f.forptr;
   BoundStatement &body = BoundStatements[TextSlot(at, BOUND_STATEMENTS)];
   if (Forgetful || TraceOn || InterruptArmed()) return nextstmt;
-  while (Knows(body.tag, at, ON_PROGRAM) && body.bound && body.quiet && body.end == b.tag.at && !(BoardDue | OVAbort)) {
-    if (body.line >= 0) CurrentLineNbr = body.line;
+  if (!Knows(body.tag, at, ON_PROGRAM) || body.end != b.tag.at) return nextstmt;
+  // What was found above holds while the generations do: the loop asks
+  // only that, and what the body itself may change (a NEXT can be a body).
+  const Stamp now = Generations;
+  const int bodyLine = body.line >= 0 ? body.line : ForLine[i];
+  const int nextLine = b.line >= 0 ? b.line : bodyLine;
+  const float to = f.tovalue, step = f.stepvalue;
+  const bool up = step >= 0, down = step < 0;   // neither for a NaN step
+  // The board's turn and Ctrl-C are asked after each body, as they are
+  // after each statement.
+  if (BoardDue | OVAbort) return nextstmt;
+  while (body.bound && body.quiet) {
+    CurrentLineNbr = bodyLine;
     char *q = body.bound(body);
     if (q != b.tag.at || (BoardDue | OVAbort)) return q;
-    if (b.line >= 0) CurrentLineNbr = b.line;
-    if (!(forindex == i + 1 && f.var == b.next.var && Fresh(b.next.made, ON_BOTH))) return q;
-    float x = *f.var + f.stepvalue;
+    CurrentLineNbr = nextLine;
+    if (!(forindex == i + 1 && f.var == b.next.var && Fresh(now, ON_BOTH) && body.tag.at == at)) return q;
+    float x = *f.var + step;
     *f.var = x;
-    if (!ForContinues(f, x)) {
+    if (!((up && x <= to) || (down && x >= to))) {
       forindex = i;
       return nextstmt = b.end;
     }
-    CurrentLineNbr = ForLine[i];
     nextstmt = at;
   }
+  CurrentLineNbr = ForLine[i];
   return nextstmt;
 }
 
