@@ -236,3 +236,20 @@ TEST(I2cMaster, EnablingTakesPinsTwelveAndThirteenAndDisablingGivesThemBack) {
     EXPECT_EQ(RunLine("I2CSEND 80, 0, 1, 0"), "Error: Master I2C has not been enabled");
   });
 }
+
+TEST(I2cMaster, NewGivesUpOnTheStopOfABusHeldLow) {
+  OnBoard([] {
+    I2cBoardStart();
+    LoggingDevice dev(0x50);
+    ASSERT_EQ(RunLine("I2CEN 100, 0: I2CSEND &H50, 1, 1, 6"), "");   // the bus kept: NEW owes it a stop
+    PinDriver stuck("a device stuck on SCL", I2C_PORT, I2C_SCL_BIT);
+    PinDrive(stuck, 0);
+    uint64_t t0 = BoardNow();
+    RunLine("NEW");   // as RUN and LOAD
+    EXPECT_NEAR((double)(BoardNow() - t0) / COUNTS_PER_MS, 100, 2);
+    EXPECT_FALSE(I2C1CON & I2CCON_ON);
+    EXPECT_EQ(I2C_Status, 0u);
+    EXPECT_EQ(ExtCurrentConfig[13], EXT_NOT_CONFIG);
+    EXPECT_EQ(dev.log, " S A0 06");
+  });
+}
