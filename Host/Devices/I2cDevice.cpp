@@ -2,7 +2,9 @@
 // each of them hears from the board besides the bus: power-up and the
 // module's switch-off.
 #include "I2cDevice.h"
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include "Board.h"
 #include "I2C1.h"
@@ -68,6 +70,14 @@ std::string I2cHex(int address) {
   char text[8];
   snprintf(text, sizeof text, "0x%02X", address & 0x3FF);
   return text;
+}
+
+bool I2cNumber(const std::string &text, long max, long &out) {
+  if (text.empty()) return false;
+  char *end;
+  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  out = strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
+  return !*end && isxdigit((unsigned char)text[hex ? 2 : 0]) && out >= 0 && out <= max;
 }
 
 int I2cDeviceCount(void) { return (int)devices.size(); }

@@ -39,6 +39,8 @@ class I2cDevice : private I2cDeviceLines, public I2cTarget {
 
 // "0x50": how the PC program writes an address.
 std::string I2cHex(int address);
+// "0x50" or "80": a number 0 to max as the I2C options and scripts write it.
+bool I2cNumber(const std::string &text, long max, long &out);
 
 // All devices plugged in, in the order they were: for the PC program's
 // checks (one address, one device) and for each power-up.

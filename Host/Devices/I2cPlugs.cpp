@@ -2,7 +2,7 @@
 // starts its script at each power-up and reports at switch-off.
 #include "I2cPlugs.h"
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -22,31 +22,22 @@ std::unique_ptr<I2cRemoteMaster> remote;
 void RemotePowerUp() { remote->PowerUp(); }
 void RemoteSwitchedOff() { remote->SwitchedOff(); }
 
-bool Address(const std::string &text, int &out) {
-  char *end;
-  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const char *digits = text.c_str() + (hex ? 2 : 0);
-  long v = strtol(digits, &end, hex ? 16 : 10);
-  if (!*digits || *end || !isxdigit((unsigned char)*digits)) return false;
-  out = (int)(v > 0x3FF ? 0x3FF : v);
-  return true;
-}
-
 bool Plug(const std::string &spec, std::string &error) {
   size_t at = spec.find('@'), eq = spec.find('=');
   std::string kind = spec.substr(0, at);
   std::string addressText = at == std::string::npos ? "" : spec.substr(at + 1, eq == std::string::npos ? eq : eq - at - 1);
   std::string file = eq == std::string::npos ? "" : spec.substr(eq + 1);
-  int address;
+  long number;
   if (at == std::string::npos || eq < at || (kind != "eeprom" && kind != "rtc" && kind != "stretch") ||
-      !Address(addressText, address)) {
+      !I2cNumber(addressText, LONG_MAX, number)) {
     error = "--i2c needs DEVICE@ADDRESS[=FILE], DEVICE eeprom, rtc or stretch, such as eeprom@0x50=ee.bin; not " + spec;
     return false;
   }
-  if (address < 0x08 || address > 0x77) {
+  if (number < 0x08 || number > 0x77) {
     error = "--i2c " + spec + ": a device's address is 0x08 to 0x77";
     return false;
   }
+  int address = (int)number;
   if (eq != std::string::npos && (kind != "eeprom" || file.empty())) {
     error = "--i2c " + spec + (kind == "eeprom" ? ": the file name is missing" : ": only an eeprom keeps a file");
     return false;

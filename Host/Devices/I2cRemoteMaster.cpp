@@ -1,7 +1,6 @@
 // The script's transfers, each a chain of master operations: start,
 // address, the bytes, stop; every operation's end starts the next.
 #include "I2cRemoteMaster.h"
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <unistd.h>
@@ -13,15 +12,6 @@
 namespace {
 
 constexpr uint64_t kBusIdle = COUNTS_PER_MS;   // far longer than any clock period of the bus
-
-// A number 0 to max, decimal or 0x hex.
-bool Number(const std::string &text, long max, long &out) {
-  if (text.empty()) return false;
-  char *end;
-  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  out = strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  return !*end && isxdigit((unsigned char)text[hex ? 2 : 0]) && out >= 0 && out <= max;
-}
 
 }  // namespace
 
@@ -45,7 +35,7 @@ bool ParseI2cScript(const std::string &text, const std::string &name, std::vecto
       reason = "not a time such as 250ms, 1.5s or +20us";
     } else if (!relative && t.at < last) {
       reason = "earlier than the line before";
-    } else if (!Number(address, 127, v)) {
+    } else if (!I2cNumber(address, 127, v)) {
       reason = "the address is a 7-bit number, 0 to 127";
     } else {
       t.address = (int)v;
@@ -56,7 +46,7 @@ bool ParseI2cScript(const std::string &text, const std::string &name, std::vecto
           reason = "a read takes one count";
           break;
         }
-        if (!Number(word, t.read ? 65535 : 255, v) || (t.read && v == 0)) {
+        if (!I2cNumber(word, t.read ? 65535 : 255, v) || (t.read && v == 0)) {
           reason = t.read ? "a count is 1 to 65535" : "a byte is 0 to 255";
           break;
         }
