@@ -27,14 +27,11 @@ bool ParseI2cScript(const std::string &text, const std::string &name, std::vecto
     if (!(words >> when)) continue;
     std::string reason;
     I2cTransfer t;
-    bool relative = when[0] == '+';
     long v;
     if (!(words >> verb >> address) || (verb != "write" && verb != "read")) {
       reason = "not TIME write ADDR BYTE... or TIME read ADDR COUNT";
-    } else if (!ParseStimulusTime(relative ? when.substr(1) : when, t.at)) {
-      reason = "not a time such as 250ms, 1.5s or +20us";
-    } else if (!relative && t.at < last) {
-      reason = "earlier than the line before";
+    } else if (!ScriptLineTime(when, last, t.at, reason)) {
+      // the reason is the time's
     } else if (!I2cNumber(address, 127, v)) {
       reason = "the address is a 7-bit number, 0 to 127";
     } else {
@@ -55,7 +52,6 @@ bool ParseI2cScript(const std::string &text, const std::string &name, std::vecto
       }
       if (reason.empty() && t.read && !t.count) reason = "a read takes a count";
       if (reason.empty()) {
-        if (relative) t.at += last;
         last = t.at;
         out.push_back(t);
         continue;

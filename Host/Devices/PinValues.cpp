@@ -38,9 +38,7 @@ bool Pin(const std::string &text, int &pin, std::string &error) {
   return true;
 }
 
-}  // namespace
-
-bool ParseStimulusTime(const std::string &text, uint64_t &out) {
+bool ParseTime(const std::string &text, uint64_t &out) {
   static const struct {
     const char *unit;
     double seconds;
@@ -55,6 +53,23 @@ bool ParseStimulusTime(const std::string &text, uint64_t &out) {
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool ScriptLineTime(const std::string &when, uint64_t last, uint64_t &at, std::string &reason) {
+  bool relative = when[0] == '+';
+  if (!ParseTime(relative ? when.substr(1) : when, at)) {
+    reason = "not a time such as 250ms, 1.5s or +20us";
+    return false;
+  }
+  if (relative) {
+    at += last;
+  } else if (at < last) {
+    reason = "earlier than the line before";
+    return false;
+  }
+  return true;
 }
 
 bool ParsePinValue(const std::string &text, PinValue &out, std::string &error) {
@@ -130,16 +145,10 @@ bool ParseStimulusText(const std::string &text, const std::string &name, std::ve
     if (!(words >> when)) continue;
     std::string reason;
     StimulusLine s;
-    bool relative = when[0] == '+';
-    uint64_t t;
     if (!(words >> pin >> value) || (words >> extra)) {
       reason = "not TIME PIN VALUE";
-    } else if (!ParseStimulusTime(relative ? when.substr(1) : when, t)) {
-      reason = "not a time such as 250ms, 1.5s or +20us";
-    } else if (!relative && t < last) {
-      reason = "earlier than the line before";
-    } else if (Pin(pin, s.set.pin, reason) && ParsePinValue(value, s.set.value, reason)) {
-      s.at = relative ? last + t : t;
+    } else if (ScriptLineTime(when, last, s.at, reason) && Pin(pin, s.set.pin, reason) &&
+               ParsePinValue(value, s.set.value, reason)) {
       last = s.at;
       out.push_back(s);
       continue;

@@ -32,9 +32,10 @@ struct StimulusLine {
 };
 
 bool ParsePinValue(const std::string &text, PinValue &out, std::string &error);
-// A TIME of a stimulus file without its "+" ("250ms", "1.5s", "20us",
-// "100ns"), as board counts; other timed scripts write times this way too.
-bool ParseStimulusTime(const std::string &text, uint64_t &out);
+// The TIME of a line of a timed script (a stimulus file, the I2C master's):
+// "250ms", "1.5s", "20us" or "100ns" from power-up, or "+250ms" after `last`,
+// the line before's; as board counts in `at`, or false with the reason.
+bool ScriptLineTime(const std::string &when, uint64_t last, uint64_t &at, std::string &reason);
 // How a timed script names its bad line: "FILE line N (the line): reason".
 std::string ScriptLineError(const std::string &file, int number, const std::string &line, const std::string &reason);
 // "N=VALUE", N a pin 0 to 20.
