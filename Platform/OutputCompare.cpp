@@ -2,13 +2,12 @@
 // every change of its timer's course; between them the timer's matches only
 // repeat what the law already says.
 #include "OutputCompare.h"
-#include <cstdio>
-#include <cstdlib>
 #include "BoardInternal.h"
 #include "Clock.h"
 #include "Ports.h"
 #include "RegisterBus.h"
 #include "Timer.h"
+#include "Watchers.h"
 
 namespace {
 
@@ -20,13 +19,7 @@ PinDriver pin{"OC2", PORT_D, 1, true};
 Oc2Wave wave{0, false, 0, CLOCK_NEVER, CLOCK_NEVER, 1, 0};
 uint32_t lawDuty;   // the OC2RS the law's later periods take
 
-struct Watcher {
-  Oc2WatchFn fn;
-  void *ctx;
-};
-constexpr int kMaxWatchers = 4;
-Watcher watchers[kMaxWatchers];
-int watcherCount;
+Watchers<Oc2WatchFn, 4> watchers{"listeners of OC2"};
 
 bool Pwm(uint32_t con) {
   uint32_t mode = con & OCCON_OCM_MASK;
@@ -63,7 +56,7 @@ void Refresh(bool dutyWritten) {
   lawDuty = next;
   if (on) PinDrive(pin, wave.level);
   else PinDetach(pin);
-  for (int i = 0; i < watcherCount; i++) watchers[i].fn(watchers[i].ctx, wave);
+  for (int i = 0; i < watchers.count; i++) watchers.list[i].fn(watchers.list[i].ctx, wave);
 }
 
 void Written(uint32_t, uint32_t, uint32_t) { Refresh(false); }
@@ -84,7 +77,7 @@ void Oc2Reset() {
   // The port's reset takes the pin back; the listeners hear the silence.
   wave = Oc2Wave{g_board_now, false, 0, CLOCK_NEVER, CLOCK_NEVER, 1, 0};
   lawDuty = 0;
-  for (int i = 0; i < watcherCount; i++) watchers[i].fn(watchers[i].ctx, wave);
+  for (int i = 0; i < watchers.count; i++) watchers.list[i].fn(watchers.list[i].ctx, wave);
 }
 
 }  // namespace
@@ -126,20 +119,5 @@ uint64_t Oc2WaveNextEdge(const Oc2Wave &w, uint64_t t) {
 
 const Oc2Wave &Oc2Output(void) { return wave; }
 
-void Oc2Watch(Oc2WatchFn fn, void *ctx) {
-  for (int i = 0; i < watcherCount; i++)
-    if (watchers[i].fn == fn && watchers[i].ctx == ctx) return;
-  if (watcherCount == kMaxWatchers) {
-    fprintf(stderr, "ondravel: too many listeners of OC2\n");
-    abort();
-  }
-  watchers[watcherCount++] = {fn, ctx};
-}
-
-void Oc2Unwatch(Oc2WatchFn fn, void *ctx) {
-  for (int i = 0; i < watcherCount; i++)
-    if (watchers[i].fn == fn && watchers[i].ctx == ctx) {
-      watchers[i] = watchers[--watcherCount];
-      return;
-    }
-}
+void Oc2Watch(Oc2WatchFn fn, void *ctx) { watchers.Add(fn, ctx); }
+void Oc2Unwatch(Oc2WatchFn fn, void *ctx) { watchers.Remove(fn, ctx); }

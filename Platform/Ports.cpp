@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include "Interrupts.h"
 #include "RegisterBus.h"
+#include "Watchers.h"
 
 namespace {
 
@@ -58,36 +59,9 @@ uint32_t last[PORT_COUNT], lastHeld[PORT_COUNT];
 double lastVolts[PORT_COUNT][16];
 uint32_t lastBetween[PORT_COUNT];   // lastVolts is neither 0 nor the supply
 
-template <typename Fn>
-struct Watchers {
-  struct Entry {
-    Fn fn;
-    void *ctx;
-  };
-  static constexpr int kMax = 8;
-  Entry list[kMax];
-  int count = 0;
-
-  void Add(Fn fn, void *ctx) {
-    for (int i = 0; i < count; i++)
-      if (list[i].fn == fn && list[i].ctx == ctx) return;
-    if (count == kMax) {
-      fprintf(stderr, "ondravel: too many pin watchers\n");
-      abort();
-    }
-    list[count++] = {fn, ctx};
-  }
-  void Remove(Fn fn, void *ctx) {
-    for (int i = 0; i < count; i++)
-      if (list[i].fn == fn && list[i].ctx == ctx) {
-        list[i] = list[--count];
-        return;
-      }
-  }
-};
-Watchers<PinWatchFn> levelWatchers;
-Watchers<PinHeldFn> heldWatchers;
-Watchers<PinVoltsFn> voltsWatchers;
+Watchers<PinWatchFn> levelWatchers{"pin watchers"};
+Watchers<PinHeldFn> heldWatchers{"pin watchers"};
+Watchers<PinVoltsFn> voltsWatchers{"pin watchers"};
 
 // The port registers' stored values, held directly: every edge reads them.
 uint32_t *trisCell[PORT_COUNT], *latCell[PORT_COUNT], *odcCell[PORT_COUNT];

@@ -6,11 +6,10 @@
 // have been). They catch up when the board next wakes, at the 1 ms tick at
 // the latest.
 #include "SerialLines.h"
-#include <cstdio>
-#include <cstdlib>
 #include "Hal.h"
 #include "Peripheral.h"
 #include "Timer.h"
+#include "Watchers.h"
 
 namespace {
 
@@ -20,13 +19,7 @@ const Peripheral kSerialLines{"serial lines", Reset, nullptr};
 
 SerialPortSettings ports[3];
 
-struct Watcher {
-  SerialPortWatchFn fn;
-  void *ctx;
-};
-constexpr int kMaxWatchers = 4;
-Watcher watchers[kMaxWatchers];
-int watcherCount;
+Watchers<SerialPortWatchFn, 4> watchers{"serial port watchers"};
 
 void Reset() {
   ports[1] = ports[2] = SerialPortSettings{};
@@ -38,25 +31,10 @@ void Reset() {
 void BoardSerialPort(int port, int baud, bool flowControl) {
   if (port != 1 && port != 2) return;
   ports[port] = {baud, flowControl};
-  for (int i = 0; i < watcherCount; i++) watchers[i].fn(watchers[i].ctx, port, ports[port]);
+  for (int i = 0; i < watchers.count; i++) watchers.list[i].fn(watchers.list[i].ctx, port, ports[port]);
 }
 
 SerialPortSettings SerialPortNow(int port) { return port == 1 || port == 2 ? ports[port] : SerialPortSettings{}; }
 
-void SerialPortWatch(SerialPortWatchFn fn, void *ctx) {
-  for (int i = 0; i < watcherCount; i++)
-    if (watchers[i].fn == fn && watchers[i].ctx == ctx) return;
-  if (watcherCount == kMaxWatchers) {
-    fprintf(stderr, "ondravel: too many serial port watchers\n");
-    abort();
-  }
-  watchers[watcherCount++] = {fn, ctx};
-}
-
-void SerialPortUnwatch(SerialPortWatchFn fn, void *ctx) {
-  for (int i = 0; i < watcherCount; i++)
-    if (watchers[i].fn == fn && watchers[i].ctx == ctx) {
-      watchers[i] = watchers[--watcherCount];
-      return;
-    }
-}
+void SerialPortWatch(SerialPortWatchFn fn, void *ctx) { watchers.Add(fn, ctx); }
+void SerialPortUnwatch(SerialPortWatchFn fn, void *ctx) { watchers.Remove(fn, ctx); }

@@ -22,7 +22,6 @@ const PortPins kPins[3] = {
 constexpr uint64_t kPoll = COUNTS_PER_MS;   // how soon a waiting byte or a full peer is noticed
 
 UartDevice *devices;   // every device plugged in
-bool hooked;
 
 }  // namespace
 
@@ -36,8 +35,7 @@ UartDevice::UartDevice(int p, UartPeer *pc)
   if (ctsBit >= 0) ctsLine = std::make_unique<PinDriver>("COM1:'s cable (CTS)", PORT_E, ctsBit);
   nextDevice = devices;
   devices = this;
-  if (!hooked) BoardAtPowerUp(PowerUpAll);
-  hooked = true;
+  BoardAtPowerUp(PowerUpAll);   // once, however many devices
   SerialPortWatch(Settings, this);
   PinWatch(PinChanged, this);
 }

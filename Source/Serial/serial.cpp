@@ -1,4 +1,4 @@
-// The software serial ports: opening from a specification string, the
+// The software serial ports: opening from an open string, the
 // rings, and the bit engine. Frames are 8N1, least significant bit first,
 // idle high. The engine samples a receive line one third of a bit after it
 // saw the start bit and then once a bit; it shifts a character out one bit

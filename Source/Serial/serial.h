@@ -20,7 +20,7 @@ extern int com1_fc;                             // COM1: opened with RTS/CTS flo
 extern char *com1_interrupt, *com2_interrupt;   // receive interrupt lines, or null
 extern int com1_ilevel, com2_ilevel;            // characters waiting that fire them
 
-// Opens the port a specification string such as "COM1:9600" names, or raises the
+// Opens the port an open string such as "COM1:9600" names, or raises the
 // error that says why not; as_console for OPEN ... AS CONSOLE.
 void SerialOpen(char *spec, int as_console);
 void SerialClose(int comnbr);                               // port 1 or 2, if it is open

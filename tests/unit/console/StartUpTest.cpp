@@ -9,20 +9,6 @@
 
 namespace {
 
-// Types its lines one per wait for a key, then switches the machine off.
-struct ScriptPort : TestUsbPort {
-  std::vector<std::string> lines;
-  void DeviceWaitsForKey() override {
-    if (!toDevice.empty()) return;
-    if (lines.empty()) {
-      BoardSwitchOff();
-      return;
-    }
-    toDevice = lines.front() + "\r";
-    lines.erase(lines.begin());
-  }
-};
-
 std::string Boot(ScriptPort &port) {
   BoardOptions o;
   o.clock = ClockMode::Manual;

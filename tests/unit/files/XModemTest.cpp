@@ -15,11 +15,10 @@ namespace {
 
 constexpr char SOH = 1, EOT = 4, ACK = 6, NAK = 21, CAN = 24;
 
-// Types its lines one per wait for a key, then switches the machine off.
-// While a transfer runs it answers through `react` (each byte the machine
-// sends) and `idle` (asked for a byte when it has none to send).
-struct Terminal : TestUsbPort {
-  std::vector<std::string> lines;
+// A typist that, while a transfer runs, also answers through `react` (each
+// byte the machine sends) and `idle` (asked for a byte when it has none to
+// send).
+struct Terminal : ScriptPort {
   std::function<void(Terminal &, char)> react;
   std::function<int(Terminal &)> idle;
   // The machine has echoed this whole line: it runs now.
@@ -27,15 +26,6 @@ struct Terminal : TestUsbPort {
   int ReadByte() override {
     if (toDevice.empty() && idle) return idle(*this);
     return TestUsbPort::ReadByte();
-  }
-  void DeviceWaitsForKey() override {
-    if (!toDevice.empty()) return;
-    if (lines.empty()) {
-      BoardSwitchOff();
-      return;
-    }
-    toDevice = lines.front() + "\r";
-    lines.erase(lines.begin());
   }
   void Write(const uint8_t *d, size_t n) override {
     TestUsbPort::Write(d, n);

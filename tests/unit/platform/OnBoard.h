@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 #include "Board.h"
 #include "Chip.h"
 #include "Clock.h"
@@ -23,6 +24,21 @@ struct TestUsbPort : UsbHostPort {
   void Write(const uint8_t *d, size_t n) override { fromDevice.append((const char *)d, n); }
   bool HasInput() override { return !toDevice.empty(); }
   void DeviceWaitsForKey() override { waits++; }
+};
+
+// Types its lines, each with Enter, one per wait for a key with nothing
+// left to read; then switches the machine off.
+struct ScriptPort : TestUsbPort {
+  std::vector<std::string> lines;
+  void DeviceWaitsForKey() override {
+    if (!toDevice.empty()) return;
+    if (lines.empty()) {
+      BoardSwitchOff();
+      return;
+    }
+    toDevice = lines.front() + "\r";
+    lines.erase(lines.begin());
+  }
 };
 
 inline std::function<void()> g_on_board_body;

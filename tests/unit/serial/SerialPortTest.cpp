@@ -181,6 +181,21 @@ TEST(SerialPort, TimerFiveRunsOnlyWhileAPortIsOpen) {
   });
 }
 
+// Rings too big for the heap together: the first is given back, the pins
+// stay free and the port closed, so a smaller open then works.
+TEST(SerialPort, OutOfMemoryLeavesNothingTaken) {
+  OnBoard([] {
+    StartFirmware();
+    EXPECT_EQ(Open("COM1:9600,21000,FC"), "Error: Out of memory");
+    EXPECT_EQ(com1, 0);
+    EXPECT_EQ(HeapUsed, 0);
+    for (int pin : {15, 16, 17, 18}) EXPECT_EQ(ExtCurrentConfig[pin], EXT_NOT_CONFIG) << pin;
+    EXPECT_EQ(T5CON, 0u);
+    EXPECT_EQ(Open("COM1:9600,20000"), "");
+    RunLine("CLOSE #1");
+  });
+}
+
 // RTS goes low once size - 6 characters wait; the UART then holds back,
 // and any read drives RTS high again.
 TEST(SerialPort, FlowControlHoldsTheSenderBack) {
