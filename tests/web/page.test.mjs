@@ -293,6 +293,16 @@ describe('the card lives in the browser', () => {
     const refused = await messages();
     assert.match(refused[0], /^"Long file name.bas" is not an 8\.3 name .*: it is not put on the card$/);
     assert.match(refused[1], /^"NOTES.TEXT" is not an 8\.3 name/);
+    // The page's own handle on the card takes no name that leads out of the card's folder.
+    const putBy = name => page.evaluate(name => {
+      try {
+        return `put as ${window.ondravel.machine.putFile(name, new Uint8Array([49]))}`;
+      } catch (e) {
+        return e.message;
+      }
+    }, name);
+    for (const name of ['../OUT.BAS', 'SUB/IN.BAS', '/OUT.BAS', '..', '.'])
+      assert.match(await putBy(name), /is not an 8\.3 name/, name);
 
     await put([{name: 'HUGE.DAT', mimeType: 'application/octet-stream', buffer: Buffer.alloc(17 * 1024 * 1024)}]);
     await page.waitForFunction(() => document.querySelectorAll('#messages li').length >= 3);
