@@ -150,12 +150,9 @@ class TerminalPort : public StdinPort {
             BoardSwitchOff();
             return;
           }
-          if (c == 3) {
-            typed.Clear();
+          if (typed.Key(c)) {
             pending.push_back(3);
             queued = pending.size();
-          } else if (typed.Held() < kPastedAtMost) {
-            typed.Add(&c, 1);
           }
         }
       }
@@ -176,7 +173,6 @@ class TerminalPort : public StdinPort {
   }
 
  private:
-  static constexpr size_t kPastedAtMost = 1024 * 1024;   // beyond this a paste is cut
   std::atomic<bool> transfer{false};
 };
 

@@ -4,6 +4,7 @@
 namespace {
 bool IsLineEnd(uint8_t b) { return b == '\r' || b == '\n'; }
 const uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
+constexpr size_t kPastedAtMost = 1024 * 1024;
 }  // namespace
 
 void TypedInput::Add(const uint8_t *data, size_t n) {
@@ -41,6 +42,15 @@ void TypedInput::End() {
 void TypedInput::Clear() {
   held.clear();
   lineEnds = 0;
+}
+
+bool TypedInput::Key(uint8_t c) {
+  if (c == 3) {
+    Clear();
+    return true;
+  }
+  if (held.size() < kPastedAtMost) Add(&c, 1);
+  return false;
 }
 
 bool TypedInput::Ready() const {

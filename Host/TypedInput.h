@@ -22,6 +22,10 @@ class TypedInput {
   void Add(const uint8_t *data, size_t n);
   void End();                  // nothing more will be added; a last line without its end gets one
   void Clear();                // everything held is dropped, as the machine drops keys typed ahead
+  // A key from a terminal, as it came: Ctrl-C (true) is for the caller to
+  // hand over at once, and takes everything held with it; any other key is
+  // held, unless a megabyte already is: beyond that a paste is cut.
+  bool Key(uint8_t c);
   size_t Held() const { return held.size(); }
   bool Ended() const { return ended; }
   // A piece can be taken: a whole line is held, or a queue's worth of one

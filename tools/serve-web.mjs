@@ -13,7 +13,13 @@ const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.
 export function serve(dir, port = 0, extra = {}) {
   const roots = [...Object.entries(extra), ['/', dir]];
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    } catch {   // a broken %-escape: no file has that name
+      response.writeHead(400, {'content-type': 'text/plain'});
+      return response.end('bad address\n');
+    }
     for (const [prefix, root] of roots) {
       if (!path.startsWith(prefix)) continue;
       const base = resolve(root);

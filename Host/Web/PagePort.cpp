@@ -11,7 +11,6 @@ EM_JS(void, PageShow, (const uint8_t *bytes, size_t n), {
 
 namespace {
 
-constexpr size_t kPastedAtMost = 1024 * 1024;   // beyond this a paste is cut
 constexpr uint8_t kErase = 0x7F, kBackspace = 8, kCtrlC = 3;
 
 class Port : public UsbHostPort {
@@ -30,15 +29,8 @@ class Port : public UsbHostPort {
     for (char c : typed.TakePiece()) handed.push_back((uint8_t)c);
   }
   void Typed(const uint8_t *bytes, size_t n) {
-    for (size_t i = 0; i < n; i++) {
-      uint8_t c = bytes[i] == kErase ? kBackspace : bytes[i];
-      if (c == kCtrlC) {
-        typed.Clear();
-        handed.push_back(c);
-      } else if (typed.Held() < kPastedAtMost) {
-        typed.Add(&c, 1);
-      }
-    }
+    for (size_t i = 0; i < n; i++)
+      if (typed.Key(bytes[i] == kErase ? kBackspace : bytes[i])) handed.push_back(kCtrlC);
   }
 
  private:

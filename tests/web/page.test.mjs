@@ -1,13 +1,15 @@
 // The page in a real browser (Debian's chromium driven by playwright-core):
 // the machine typed into through its terminal pane and its screen, its
 // canvas read pixel by pixel, its card kept across a reload, files put on
-// and taken off, and the same session on the PC program for comparison.
+// and taken off, the same session on the PC program for comparison, and
+// the server that serves the page keeping to its folders.
 //   node --test tests/web/     (WEB_BUILD, ONDRAVEL and CHROMIUM say where things are)
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {spawn, spawnSync} from 'node:child_process';
+import {existsSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {get} from 'node:http';
 import {tmpdir} from 'node:os';
-import {join} from 'node:path';
+import {join, relative, sep} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
@@ -291,6 +293,16 @@ describe('the card lives in the browser', () => {
     const refused = await messages();
     assert.match(refused[0], /^"Long file name.bas" is not an 8\.3 name .*: it is not put on the card$/);
     assert.match(refused[1], /^"NOTES.TEXT" is not an 8\.3 name/);
+    // The page's own handle on the card takes no name that leads out of the card's folder.
+    const putBy = name => page.evaluate(name => {
+      try {
+        return `put as ${window.ondravel.machine.putFile(name, new Uint8Array([49]))}`;
+      } catch (e) {
+        return e.message;
+      }
+    }, name);
+    for (const name of ['../OUT.BAS', 'SUB/IN.BAS', '/OUT.BAS', '..', '.'])
+      assert.match(await putBy(name), /is not an 8\.3 name/, name);
 
     await put([{name: 'HUGE.DAT', mimeType: 'application/octet-stream', buffer: Buffer.alloc(17 * 1024 * 1024)}]);
     await page.waitForFunction(() => document.querySelectorAll('#messages li').length >= 3);
@@ -337,5 +349,44 @@ describe('a program to run at power-up', () => {
       assert.equal((await lines(page)).at(-2), ' 2');
       await context.close();
     }
+  });
+});
+
+describe('the page\'s server', () => {
+  // The path goes to the server as written here, dots and escapes and all.
+  const status = (port, path) => new Promise((ok, fail) => {
+    get({host: '127.0.0.1', port, path}, response => {
+      response.resume();
+      response.on('end', () => ok(response.statusCode));
+    }).on('error', fail);
+  });
+  // Files that are there, beside the folders served, reached by escaped slashes.
+  const outside = [join(repo, 'package.json'), join(fixtures, '..', 'page.test.mjs')];
+  const escaped = path => path.split(sep).join('%2f');
+
+  test('make web-serve\'s server serves the build folder and nothing beside it; a broken address does it no harm', async () => {
+    assert.ok(existsSync(outside[0]), outside[0]);
+    // A process of its own, as make web-serve runs it: were it to fall over, the test would see it refused.
+    const child = spawn(process.execPath, [join(repo, 'tools', 'serve-web.mjs'), webBuild, '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+    try {
+      const port = await new Promise((ok, fail) => {
+        child.stdout.once('data', text => ok(Number(/127\.0\.0\.1:(\d+)/.exec(text)[1])));
+        child.once('exit', code => fail(new Error(`serve-web ended (${code})`)));
+      });
+      const up = escaped(relative(webBuild, outside[0]));
+      const cases = [['/', 200], ['/index.html', 200], [`/${up}`, 404], [`/${up.replaceAll('.', '%2e')}`, 404],
+                     ['/%E0%A4%A', 400], ['/%00', 404], ['/ondravel.wasm', 200]];
+      for (const [path, want] of cases) assert.equal(await status(port, path), want, path);
+    } finally {
+      child.kill();
+    }
+  });
+
+  test('a folder mapped beside the build folder keeps to itself too', async () => {
+    assert.ok(existsSync(outside[1]), outside[1]);
+    const port = server.address().port;
+    const cases = [['/fixtures/HELLO.BAS', 200], ['/fixtures/..%2fpage.test.mjs', 404],
+                   ['/fixtures/%2e%2e%2fpage.test.mjs', 404]];
+    for (const [path, want] of cases) assert.equal(await status(port, path), want, path);
   });
 });

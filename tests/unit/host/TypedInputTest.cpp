@@ -61,6 +61,15 @@ TEST(TypedInput, KeysFromATerminalGoAsTheyCame) {
   EXPECT_FALSE(t.Ready());
 }
 
+TEST(TypedInput, CtrlCFromATerminalTakesWhatIsHeldAndAPasteIsCut) {
+  TypedInput t(true);
+  for (char c : std::string("10 PRINT\r20")) EXPECT_FALSE(t.Key((uint8_t)c));
+  EXPECT_TRUE(t.Key(3));
+  EXPECT_FALSE(t.Ready());
+  for (size_t i = 0; i <= 1024 * 1024; i++) t.Key('x');
+  EXPECT_EQ(t.Held(), 1024u * 1024);
+}
+
 TEST(TypedInput, AnUnfinishedLineWaitsForItsEnd) {
   TypedInput t;
   t.Add((const uint8_t *)"PRI", 3);
