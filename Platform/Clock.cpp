@@ -20,7 +20,6 @@ constexpr int kMaxEvents = 32;
 Event events[kMaxEvents];
 int count;
 uint64_t nextDue = CLOCK_NEVER;
-uint64_t stamp;
 uint64_t runningTo;
 
 void Recompute() {
@@ -83,13 +82,12 @@ uint64_t ClockNextWakeBut(ClockEventFn overlooked) {
   return due;
 }
 
-uint64_t ClockStamp(void) { return stamp; }
+unsigned ClockStamp(void) { return BoardTimeRuns; }
 uint64_t ClockRunningTo(void) { return runningTo; }
 
 void ClockRunUntil(uint64_t t) {
   unsigned instants = 0;
   BoardTimeRuns++;
-  stamp++;
   runningTo = t;
   while (nextDue <= t) {
     // A timer set to a tiny period can keep the board here for good, as an
@@ -104,7 +102,7 @@ void ClockRunUntil(uint64_t t) {
       Event e = events[i];
       events[i] = events[--count];
       Recompute();
-      stamp++;
+      BoardTimeRuns++;
       e.fn(e.ctx);
     }
     InterruptDispatch();

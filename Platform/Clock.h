@@ -22,10 +22,11 @@ void ClockCancel(ClockEventFn fn, void *ctx);
 uint64_t ClockNextDue(void);                            // CLOCK_NEVER when nothing waits
 uint64_t ClockNextWake(void);                           // the next event an idle sleep must wake for
 uint64_t ClockNextWakeBut(ClockEventFn overlooked);     // ... leaving fn's events out but a busy model's
-// Counts every event fired and every ClockRunUntil begun: a model whose
-// event finds the count one past what it saw at its last one knows that
-// nothing else has run since, neither the firmware nor another event.
-uint64_t ClockStamp(void);
+// Counts every event fired and every ClockRunUntil begun (BoardTimeRuns): a
+// model whose event finds the count one past what it saw at its last one
+// knows that nothing else has run since, neither the firmware nor another
+// event.
+unsigned ClockStamp(void);
 uint64_t ClockRunningTo(void);   // inside ClockRunUntil: its t
 // Fire every event due up to t in time order (interrupts dispatched after
 // each instant), then leave the board's time at t.

@@ -24,7 +24,7 @@ struct TimerModel {
   uint64_t end;          // board time of the next match
   const Peripheral *serves;   // the model whose idle policy the matches follow
   bool (*quiet)(void);        // its service has nothing to do (TimerServes)
-  uint64_t stamp;             // ClockStamp at the last match
+  unsigned stamp;             // ClockStamp at the last match
   void (*watchers[2])(void);  // told of changes of course
   uint32_t *conCell, *prCell; // the registers' stored values, held directly: a match runs every tick
 };
@@ -79,7 +79,7 @@ void Tell(const TimerModel &t) {
 
 void Match(void *ctx) {
   TimerModel &t = *(TimerModel *)ctx;
-  uint64_t stamp = ClockStamp();
+  unsigned stamp = ClockStamp();
   bool alone = stamp == t.stamp + 1;   // only this timer has run since its last match
   t.stamp = stamp;
   // The count matched PR at this instant: restart from 0 with the current

@@ -32,7 +32,6 @@ uint64_t lastPutAt;
 constexpr uint64_t kBusyAfterPut = 200 * COUNTS_PER_US;
 uint64_t serviceAt;      // the last service (USBDeviceTasks) ...
 uint64_t activeAt;       // ... and the last time the stack did anything for the firmware
-bool servedOnce;         // serviceAt holds a service
 
 void Active() { activeAt = g_board_now; }
 
@@ -118,8 +117,10 @@ bool Busy() {
 constexpr uint64_t kSettling = 1500 * COUNTS_PER_MS;
 bool Quiet() {
   bool settling = g_board_now < attachedAt + kSettling;
-  return (g_board_options.clock != ClockMode::Fast || settling) && servedOnce && activeAt < serviceAt && USBDeviceState == CONFIGURED_STATE && endpointsOpen &&
-         requestsPending == 0 && !Busy() && !txOnWire && !g_board_options.usb->HasInput();
+  // Never served: serviceAt is 0, so activeAt < serviceAt fails. A packet on
+  // the wire leaves cdc_trf_state busy, which Busy() sees.
+  return (g_board_options.clock != ClockMode::Fast || settling) && activeAt < serviceAt && USBDeviceState == CONFIGURED_STATE && endpointsOpen &&
+         requestsPending == 0 && !Busy() && !g_board_options.usb->HasInput();
 }
 
 void Reset();
@@ -136,7 +137,6 @@ void Reset() {
   txOnWire = false;
   lastPutAt = 0;
   serviceAt = activeAt = 0;
-  servedOnce = false;
   USBDeviceState = DETACHED_STATE;
   cdc_trf_state = CDC_TX_READY;
   if (HostAttached()) SfrSetBits(U1OTGSTAT.addr, U1OTGSTAT_VBUSVD);
@@ -158,7 +158,6 @@ void USBDeviceInit(void) {
 void USBDeviceTasks(void) {
   if (!started || !HostAttached()) return;
   serviceAt = g_board_now;
-  servedOnce = true;
   if (USBDeviceState != CONFIGURED_STATE) {
     Active();
     Enumerate();

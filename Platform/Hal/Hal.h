@@ -12,8 +12,9 @@
 // Set (from a host timer or another thread) whenever something may be due;
 // the statement loop tests it and calls BoardService() only then.
 extern volatile bool BoardDue;
-// Counted up each time the board's time runs: every interrupt handler runs
-// only then, so while it stands still no handler has armed anything.
+// Counted up each time the board's time runs, and at each event on the way:
+// every interrupt handler runs only then, so while it stands still no
+// handler has armed anything.
 extern unsigned BoardTimeRuns;
 void BoardService(void);        // run every event that is due, in time order and by priority
 void BoardIdle(void);           // a wait loop's turn: service, then sleep until the next event or input

@@ -85,6 +85,26 @@ char OVputchar(char c) {
 
 void OVPrintString(const char *s) { OVputs(s, (int)strlen(s)); }
 
+namespace {
+// No host, or a suspended one: what is sent is dropped, and no wait is owed.
+bool UsbGone(void) {
+  if (USBDeviceState >= CONFIGURED_STATE && !(U1PWRC & U1PWRC_USUSPEND)) return false;
+  USB_NbrCharsInTxBuf = 0;
+  DelayCnt = 0;
+  return true;
+}
+
+// n bytes into the transmit buffer, which has room for them, out of the
+// service's way.
+void UsbStore(const char *s, int n) {
+  IEC0CLR = 1u << IRQ_T1;
+  memcpy(&USB_TxBuf[USB_Current_TxBuf][USB_NbrCharsInTxBuf], s, (size_t)n);
+  USB_NbrCharsInTxBuf = USB_NbrCharsInTxBuf + n;
+  DelayCnt = 0;
+  IEC0SET = 1u << IRQ_T1;
+}
+}  // namespace
+
 // The same as OVputchar for each byte in turn. Without a serial console or
 // a transfer, what fits in the transmit buffer goes as one run: nothing can
 // run between those bytes on the board either, so only the byte that finds
@@ -96,10 +116,8 @@ void OVputs(const char *s, int n) {
   }
   while (n > 0) {
     // A wait for room below may see the host go.
-    if (USBDeviceState < CONFIGURED_STATE || (U1PWRC & U1PWRC_USUSPEND)) {
+    if (UsbGone()) {
       VideoPuts(s, n);
-      USB_NbrCharsInTxBuf = 0;
-      DelayCnt = 0;
       return;
     }
     int room = USB_TX_SIZE - USB_NbrCharsInTxBuf;
@@ -110,35 +128,21 @@ void OVputs(const char *s, int n) {
     }
     int k = n < room ? n : room;
     VideoPuts(s, k);
-    IEC0CLR = 1u << IRQ_T1;
-    memcpy(&USB_TxBuf[USB_Current_TxBuf][USB_NbrCharsInTxBuf], s, (size_t)k);
-    USB_NbrCharsInTxBuf = USB_NbrCharsInTxBuf + k;
-    DelayCnt = 0;
-    IEC0SET = 1u << IRQ_T1;
+    UsbStore(s, k);
     s += k;
     n -= k;
   }
 }
 
 void USBPutchar(char c) {
-  if (USBDeviceState < CONFIGURED_STATE || (U1PWRC & U1PWRC_USUSPEND)) {
-    USB_NbrCharsInTxBuf = 0;
-    DelayCnt = 0;
-    return;
-  }
+  if (UsbGone()) return;
   // A slow host: wait for the service to swap the buffers out, but only so
   // long; after a time-out bytes are dropped until one can be stored again.
   while (USB_NbrCharsInTxBuf >= USB_TX_SIZE && DelayCnt < USB_WAIT_LIMIT) {
     DelayCnt++;
     BoardIdle();
   }
-  if (USB_NbrCharsInTxBuf < USB_TX_SIZE) {
-    IEC0CLR = 1u << IRQ_T1;
-    USB_TxBuf[USB_Current_TxBuf][USB_NbrCharsInTxBuf] = c;
-    USB_NbrCharsInTxBuf = USB_NbrCharsInTxBuf + 1;
-    DelayCnt = 0;
-    IEC0SET = 1u << IRQ_T1;
-  }
+  if (USB_NbrCharsInTxBuf < USB_TX_SIZE) UsbStore(&c, 1);
 }
 
 int CheckAbort(void) {

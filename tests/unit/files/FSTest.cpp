@@ -246,6 +246,43 @@ TEST_F(FSTest, FailedWriteIsReported) {
   EXPECT_EQ(FSerror(), CE_DISK_FULL);
 }
 
+// A block that the card refuses part of the way counts what a byte at a
+// time would have put before the first refusal, and fails the same way:
+// the sector that would not go is the second, or (after a seek back into a
+// full sector, written back at each byte) the first.
+TEST_F(FSTest, ARefusedBlockCountsAsTheBytesDo) {
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit old, lim;
+  getrlimit(RLIMIT_FSIZE, &old);
+  std::string data(1200, 'y');
+  for (long seekBack : {-1L, 300L}) {
+    std::string seen[2];
+    for (int blocks = 0; blocks < 2; blocks++) {
+      FSFILE *f = FSfopen("FULL.DAT", "w");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(FSfwrite(data.data(), 1, 512, f), 512u);   // a full sector, written out
+      if (seekBack >= 0) {
+        ASSERT_EQ(FSfseek(f, seekBack, SEEK_SET), 0);
+        ASSERT_EQ(FSfwrite(data.data(), 1, 1, f), 1u);   // the sector read back in, full
+      }
+      lim = old;
+      lim.rlim_cur = seekBack >= 0 ? 100 : 1000;
+      setrlimit(RLIMIT_FSIZE, &lim);
+      size_t n = 0;
+      if (blocks) {
+        n = FSfwrite(data.data(), 1, data.size(), f);
+      } else {
+        while (n < data.size() && FSfwrite(data.data() + n, 1, 1, f) == 1) n++;
+      }
+      seen[blocks] = std::to_string(n) + " at " + std::to_string(FSftell(f)) + " error " + std::to_string(FSerror());
+      FSfclose(f);
+      setrlimit(RLIMIT_FSIZE, &old);
+    }
+    EXPECT_EQ(seen[0], seen[1]) << seekBack;
+    EXPECT_NE(seen[1].rfind("1200 ", 0), 0u) << seekBack;   // it did fail
+  }
+}
+
 // Every name in a host folder, dot names included.
 std::vector<std::string> HostNames(const std::string &dir) {
   std::vector<std::string> v;
