@@ -564,6 +564,8 @@ __attribute__((noinline)) static char *RunBody(int i, BoundStatement &b) {
   const Stamp now = Generations;
   const int bodyLine = body.line >= 0 ? body.line : ForLine[i];
   const int nextLine = b.line >= 0 ? b.line : bodyLine;
+  // ForContinues spelled out, here and in GoRound: GCC keeps the registers
+  // of these two loops better so, by a few instructions a turn.
   const float to = f.tovalue, step = f.stepvalue;
   const bool up = step >= 0, down = step < 0;   // neither for a NaN step
   // The board's turn and Ctrl-C are asked after each body, as they are
@@ -604,17 +606,12 @@ static void NextInFull(BoundStatement *b);
 static char *NextBound(BoundStatement &b) {
   int i = forindex - 1;
   if (i >= 0 && forstack[i].var == b.next.var && Fresh(b.next.made, ON_BOTH)) {
-    // the innermost loop, stepped as StepFor does
-    s_forstack &f = forstack[i];
-    float x = *f.var + f.stepvalue;
-    *f.var = x;
-    if (!ForContinues(f, x)) {
+    // the innermost loop
+    if (!StepFor(i)) {
       forindex = i;
       return nextstmt = b.end;
     }
-    CurrentLineNbr = ForLine[i];
-    nextstmt = f.forptr;
-    return f.forptr == b.tag.at ? GoRound(i, b) : RunBody(i, b);
+    return nextstmt == b.tag.at ? GoRound(i, b) : RunBody(i, b);
   }
   cmdline = b.args;
   nextstmt = b.end;
