@@ -760,6 +760,24 @@ void cmd_do(void) {
   doindex++;
 }
 
+// The loop that the LOOP or WEND with the arguments at id closes.
+static int LoopClosedAt(const char *id) {
+  int i = 0;
+  while (i < doindex && dostack[i].loopid != id) i++;
+  if (i == doindex) error("LOOP without a matching DO");
+  return i;
+}
+
+// Loop i goes round again from its start, or is left.
+static void LoopTurn(int i, bool again) {
+  if (again) {
+    nextstmt = dostack[i].doptr;
+    CurrentLineNbr = DoLine[i];
+  } else {
+    RemoveDo(i);
+  }
+}
+
 static void LoopInFull(BoundStatement *b);
 
 // LOOP or WEND, bound: which condition it tests (`D`: its DO's or WHILE's,
@@ -769,32 +787,20 @@ static void LoopInFull(BoundStatement *b);
 static char *LoopBound(BoundStatement &s) {
   cmdline = s.args;
   nextstmt = s.end;
-  int i = 0;
-  while (i < doindex && dostack[i].loopid != s.args) i++;
-  if (i == doindex) error("LOOP without a matching DO");
+  int i = LoopClosedAt(s.args);
   char *eval = dostack[i].evalptr;
   if ((s.until.kind == 'D') != (eval != nullptr)) {
     LoopInFull(&s);
     return nextstmt;
   }
   if (eval && s.until.cond.text != eval) s.until.cond = ValueAt(eval);
-  bool again = !s.until.kind || (ValueOf(s.until.cond) != 0) == (s.until.kind != 'U');
-  if (again) {
-    nextstmt = dostack[i].doptr;
-    CurrentLineNbr = DoLine[i];
-  } else {
-    RemoveDo(i);
-  }
+  LoopTurn(i, !s.until.kind || (ValueOf(s.until.cond) != 0) == (s.until.kind != 'U'));
   return nextstmt;
 }
 
 // LOOP or WEND read from its text; b: the statement to bind, if it may be.
 static void LoopInFull(BoundStatement *b) {
-  int i;
-  for (i = 0; i < doindex; i++)
-    if (dostack[i].loopid == cmdline) break;
-  if (i == doindex) error("LOOP without a matching DO");
-
+  int i = LoopClosedAt(cmdline);
   bool again;
   char kind = 0, *cond = nullptr;
   if (dostack[i].evalptr) {
@@ -817,12 +823,7 @@ static void LoopInFull(BoundStatement *b) {
     b->until = {ValueAt(cond), kind};
     b->bound = LoopBound;
   }
-  if (again) {
-    nextstmt = dostack[i].doptr;
-    CurrentLineNbr = DoLine[i];
-  } else {
-    RemoveDo(i);
-  }
+  LoopTurn(i, again);
 }
 
 void cmd_loop(void) { LoopInFull(Binding(cmdline)); }
