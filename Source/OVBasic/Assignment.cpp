@@ -44,14 +44,13 @@ template <bool AT, bool FROM> [[gnu::always_inline]] static inline void ToElemen
   *to = Value<FROM>(m);
 }
 
-// Every other way: the memo's parts that still hold, or the text, read and
-// bound for the next time.
+// Every other way (cmd_let runs a fresh bound store itself): the memo's
+// parts that still hold, or the text, read and bound for the next time.
 [[gnu::noinline]] static void LetFromText(LetMemo &m) {
   char *p = cmdline, *end;
   int type;
   if (Knows(m.tag, p, ON_PROGRAM)) {
     if (Fresh(m.tag.made, ON_BOTH)) {
-      if (m.b.store && StackDepth <= STACK_DEPTH_LIMIT - BOUND_DEPTH) return m.b.store(m.b);
       if (m.retry) {   // the slot is its own now: read afresh, and bound
         m.tag.at = nullptr;
         return LetFromText(m);

@@ -235,10 +235,7 @@ void cmd_erase(void) {
     }
     if (found < 0) error("Cannot find variable");
 
-    s_vartbl &v = vartbl[found];
-    long elements = 1;
-    for (int d = 0; d < MAXDIM && v.dims[d]; d++) elements *= v.dims[d] - OptionBase + 1;
-    HeapUsed -= (int)(elements * (v.type == 2 ? STRINGSIZE : (int)sizeof(float)));
+    HeapUsed -= (int)ArrayBytes(vartbl[found]);
     EraseVariables(found, 1);
   }
 }

@@ -198,10 +198,9 @@ static FSFILE *CardFile(int fnbr) {
 }
 
 // To a card file in one write; if that stops short, the byte that failed is
-// reported and the rest are tried one by one, as OVfputc would.
-void OVfputs(const char *p, int fnbr) {
-  int n = (unsigned char)*p++;
-  if (n == 0) return;
+// reported and the rest are tried one by one, as OVfputc would. A serial
+// port takes them one by one.
+[[gnu::noinline]] static void FilePuts(const char *p, int n, int fnbr) {
   FSFILE *h = CardFile(fnbr);
   if (!h) {
     while (n--) OVfputc(*p++, fnbr);
@@ -212,6 +211,14 @@ void OVfputs(const char *p, int fnbr) {
   if (put == n) return;
   if (ErrorCheck() == 0) ErrorThrow(9);
   for (int i = put + 1; i < n; i++) OVfputc(p[i], fnbr);
+}
+
+// The console takes a string as one run (FilePuts, out of line, leaves
+// this a test and a jump).
+void OVfputs(const char *p, int fnbr) {
+  int n = (unsigned char)*p;
+  if (fnbr == 0) return OVputs(p + 1, n);
+  if (n) FilePuts(p + 1, n, fnbr);
 }
 
 unsigned char OVfgetc(int fnbr) {

@@ -199,6 +199,8 @@ void *SearchVariables(char *p, int action, char **end, int *type);
 // Erases n entries from first on and gives back their storage (callers
 // adjust HeapUsed).
 void EraseVariables(int first, int n);
+// The bytes the elements of array v take.
+long ArrayBytes(const s_vartbl &v);
 int vartype(char *p);
 char *skipvar(char *p);
 char *getmemory(int size);

@@ -33,11 +33,9 @@ void cmd_print(void) {
         p = evaluate(p, &f, &s, &t);
         if (t == 1) {
           char num[32];
-          NumberText(num, sizeof(num), "% g", f);
-          if (fnbr == 0) OVputs(num, (int)strlen(num));
-          else OVfputs(CtoV(num), fnbr);   // a file takes the same bytes as one run
-        } else if (fnbr == 0) {
-          OVputs(s + 1, (unsigned char)s[0]);   // the console takes a string as one run
+          NumberText(num + 1, sizeof(num) - 1, "% g", f);
+          num[0] = (char)strlen(num + 1);
+          OVfputs(num, fnbr);
         } else {
           OVfputs(s, fnbr);
         }
@@ -46,9 +44,5 @@ void cmd_print(void) {
       docrlf = true;
     }
   }
-  if (docrlf && fnbr == 0) {
-    OVputs("\r\n", 2);
-  } else if (docrlf) {
-    OVfputs("\2\r\n", fnbr);
-  }
+  if (docrlf) OVfputs("\2\r\n", fnbr);
 }

@@ -31,6 +31,12 @@ char *skipvar(char *p) {
   return p;
 }
 
+long ArrayBytes(const s_vartbl &v) {
+  long elements = 1;
+  for (int d = 0; d < MAXDIM && v.dims[d]; d++) elements *= v.dims[d] - OptionBase + 1;
+  return elements * (v.type == T_STR ? STRINGSIZE : (int)sizeof(float));
+}
+
 // Entries first to first + n - 1 stop being variables, their storage given
 // back in turn: the one way a name loses its entry, so the one place the
 // variables change.
@@ -42,10 +48,8 @@ void EraseVariables(int first, int n) {
       const char *from = (const char *)&v, *to = (const char *)(&v + 1), *name = v.name;
       if (v.dims[0] != 0) {
         name = nullptr;
-        long elements = 1;
-        for (int d = 0; d < MAXDIM && v.dims[d]; d++) elements *= v.dims[d] - OptionBase + 1;
         from = v.val.s;
-        to = from + elements * (v.type == T_STR ? STRINGSIZE : (int)sizeof(float));
+        to = from + ArrayBytes(v);
       }
       ForgetLoopsIn(from, to, name);
     }

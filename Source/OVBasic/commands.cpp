@@ -564,6 +564,8 @@ __attribute__((noinline)) static char *RunBody(int i, BoundStatement &b) {
   const Stamp now = Generations;
   const int bodyLine = body.line >= 0 ? body.line : ForLine[i];
   const int nextLine = b.line >= 0 ? b.line : bodyLine;
+  // ForContinues spelled out, here and in GoRound: GCC keeps the registers
+  // of these two loops better so, by a few instructions a turn.
   const float to = f.tovalue, step = f.stepvalue;
   const bool up = step >= 0, down = step < 0;   // neither for a NaN step
   // The board's turn and Ctrl-C are asked after each body, as they are
@@ -604,17 +606,12 @@ static void NextInFull(BoundStatement *b);
 static char *NextBound(BoundStatement &b) {
   int i = forindex - 1;
   if (i >= 0 && forstack[i].var == b.next.var && Fresh(b.next.made, ON_BOTH)) {
-    // the innermost loop, stepped as StepFor does
-    s_forstack &f = forstack[i];
-    float x = *f.var + f.stepvalue;
-    *f.var = x;
-    if (!ForContinues(f, x)) {
+    // the innermost loop
+    if (!StepFor(i)) {
       forindex = i;
       return nextstmt = b.end;
     }
-    CurrentLineNbr = ForLine[i];
-    nextstmt = f.forptr;
-    return f.forptr == b.tag.at ? GoRound(i, b) : RunBody(i, b);
+    return nextstmt == b.tag.at ? GoRound(i, b) : RunBody(i, b);
   }
   cmdline = b.args;
   nextstmt = b.end;
@@ -763,6 +760,24 @@ void cmd_do(void) {
   doindex++;
 }
 
+// The loop that the LOOP or WEND with the arguments at id closes.
+static int LoopClosedAt(const char *id) {
+  int i = 0;
+  while (i < doindex && dostack[i].loopid != id) i++;
+  if (i == doindex) error("LOOP without a matching DO");
+  return i;
+}
+
+// Loop i goes round again from its start, or is left.
+static void LoopTurn(int i, bool again) {
+  if (again) {
+    nextstmt = dostack[i].doptr;
+    CurrentLineNbr = DoLine[i];
+  } else {
+    RemoveDo(i);
+  }
+}
+
 static void LoopInFull(BoundStatement *b);
 
 // LOOP or WEND, bound: which condition it tests (`D`: its DO's or WHILE's,
@@ -772,32 +787,20 @@ static void LoopInFull(BoundStatement *b);
 static char *LoopBound(BoundStatement &s) {
   cmdline = s.args;
   nextstmt = s.end;
-  int i = 0;
-  while (i < doindex && dostack[i].loopid != s.args) i++;
-  if (i == doindex) error("LOOP without a matching DO");
+  int i = LoopClosedAt(s.args);
   char *eval = dostack[i].evalptr;
   if ((s.until.kind == 'D') != (eval != nullptr)) {
     LoopInFull(&s);
     return nextstmt;
   }
   if (eval && s.until.cond.text != eval) s.until.cond = ValueAt(eval);
-  bool again = !s.until.kind || (ValueOf(s.until.cond) != 0) == (s.until.kind != 'U');
-  if (again) {
-    nextstmt = dostack[i].doptr;
-    CurrentLineNbr = DoLine[i];
-  } else {
-    RemoveDo(i);
-  }
+  LoopTurn(i, !s.until.kind || (ValueOf(s.until.cond) != 0) == (s.until.kind != 'U'));
   return nextstmt;
 }
 
 // LOOP or WEND read from its text; b: the statement to bind, if it may be.
 static void LoopInFull(BoundStatement *b) {
-  int i;
-  for (i = 0; i < doindex; i++)
-    if (dostack[i].loopid == cmdline) break;
-  if (i == doindex) error("LOOP without a matching DO");
-
+  int i = LoopClosedAt(cmdline);
   bool again;
   char kind = 0, *cond = nullptr;
   if (dostack[i].evalptr) {
@@ -820,12 +823,7 @@ static void LoopInFull(BoundStatement *b) {
     b->until = {ValueAt(cond), kind};
     b->bound = LoopBound;
   }
-  if (again) {
-    nextstmt = dostack[i].doptr;
-    CurrentLineNbr = DoLine[i];
-  } else {
-    RemoveDo(i);
-  }
+  LoopTurn(i, again);
 }
 
 void cmd_loop(void) { LoopInFull(Binding(cmdline)); }
