@@ -160,9 +160,10 @@ class TerminalPort : public StdinPort {
     });
   }
   // XMODEM's bytes pass raw both ways: no key of ours, no pacing, no
-  // output processing.
+  // output processing. The program at the other end (sx, rx, a person's
+  // terminal) keeps the wall clock's time, so the machine's does too.
   void FileTransfer(bool running) override {
-    transfer = running;
+    if (transfer.exchange(running) != running) BoardRealTimePeer(running);
     termios t;
     if (!terminalRaw || tcgetattr(STDIN_FILENO, &t) != 0) return;
     if (running)

@@ -109,18 +109,12 @@ bool Busy() {
 
 // The firmware's service at the last tick found nothing, and nothing has
 // come since: no host input, no request, nothing in flight. The firmware's
-// own buffer is empty then too, as the service would have sent it. Not on
-// the fast clock once the start-up's settling time is over: there an idle
-// wait's ticks are what its wall time is spent on, and a peer that starts
-// late (a file transfer's) relies on that; while the firmware settles no
-// peer can have begun.
-constexpr uint64_t kSettling = 1500 * COUNTS_PER_MS;
+// own buffer is empty then too, as the service would have sent it.
 bool Quiet() {
-  bool settling = g_board_now < attachedAt + kSettling;
   // Never served: serviceAt is 0, so activeAt < serviceAt fails. A packet on
   // the wire leaves cdc_trf_state busy, which Busy() sees.
-  return (g_board_options.clock != ClockMode::Fast || settling) && activeAt < serviceAt && USBDeviceState == CONFIGURED_STATE && endpointsOpen &&
-         requestsPending == 0 && !Busy() && !g_board_options.usb->HasInput();
+  return activeAt < serviceAt && USBDeviceState == CONFIGURED_STATE && endpointsOpen && requestsPending == 0 &&
+         !Busy() && !g_board_options.usb->HasInput();
 }
 
 void Reset();
