@@ -250,11 +250,10 @@ extern s_dostack dostack[MAXDOLOOPS];
 extern char *gosubstack[MAXGOSUB];
 extern int forindex, doindex, gosubindex, NextData, inside_then_else;
 extern int ForLine[MAXFORLOOPS];   // the line of each loop's forptr
-// The storage [from, to) is being given back: a loop on a variable there is
-// never stepped in it again. name: the scalar's, whose loop goes on if that
-// name is made again in the same place before its NEXT; null: an array's,
-// whose loops end.
-void ForgetLoopsIn(const void *from, const void *to, const char *name);
+// The storage [from, to) is being given back. A loop on a scalar there
+// steps whatever number holds its place when its NEXT comes, and ends if
+// none does; a loop on an array's element ends now, its storage gone.
+void ForgetLoopsIn(const void *from, const void *to, bool scalar);
 
 // Whether loop f goes round again with its variable at x.
 inline bool ForContinues(const s_forstack &f, float x) {

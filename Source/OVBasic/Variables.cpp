@@ -45,13 +45,13 @@ void EraseVariables(int first, int n) {
   for (int i = first; i < first + n; i++) {
     s_vartbl &v = vartbl[i];
     if (forindex) {   // a loop on this variable, or on an element of it, ends with it
-      const char *from = (const char *)&v, *to = (const char *)(&v + 1), *name = v.name;
-      if (v.dims[0] != 0) {
-        name = nullptr;
+      const char *from = (const char *)&v, *to = (const char *)(&v + 1);
+      bool scalar = v.dims[0] == 0;
+      if (!scalar) {
         from = v.val.s;
         to = from + ArrayBytes(v);
       }
-      ForgetLoopsIn(from, to, name);
+      ForgetLoopsIn(from, to, scalar);
     }
     if (v.type == T_STR || v.dims[0] != 0) freememory(v.val.s);
     memset(&v, 0, sizeof(v));

@@ -369,7 +369,6 @@ void cmd_else(void) {
 // ---- FOR, NEXT -------------------------------------------------------------------------
 
 static bool Lost[MAXFORLOOPS];
-static char LostName[MAXFORLOOPS][MAXVARLEN + 1];
 
 static void RemoveFor(int i) {
   for (; i < forindex - 1; i++) {
@@ -377,31 +376,27 @@ static void RemoveFor(int i) {
     ForLine[i] = ForLine[i + 1];
     NextLine[i] = NextLine[i + 1];
     Lost[i] = Lost[i + 1];
-    memcpy(LostName[i], LostName[i + 1], sizeof(LostName[i]));
   }
   forindex--;
 }
 
-// Loops whose scalar was erased (CLEAR) are Lost, with the name it had
-// (above). Such a loop is stepped again only once that name is back in the
-// same entry and a NEXT names it; any other NEXT ends it (LoopsSettled).
+// Loops whose scalar was erased (CLEAR) are Lost: the loop still holds the
+// place in the table, and steps whatever number stands there when its NEXT
+// comes; a place that is free then, or holds a string or an array, ends the
+// loop instead, since stepping it would write into what is not a number
+// (LoopsSettled).
 static bool AnyLost;
 
-void ForgetLoopsIn(const void *from, const void *to, const char *name) {
+void ForgetLoopsIn(const void *from, const void *to, bool scalar) {
   for (int i = forindex - 1; i >= 0; i--) {
     if ((const void *)forstack[i].var < from || (const void *)forstack[i].var >= to) continue;
-    if (name) {
-      Lost[i] = AnyLost = true;
-      strcpy(LostName[i], name);
-    } else {
-      RemoveFor(i);
-    }
+    if (scalar) Lost[i] = AnyLost = true;
+    else RemoveFor(i);
   }
 }
 
-// Before a NEXT looks for its loop: each lost one taken up again (named:
-// the NEXT has names, and the loop's is back where it was) or ended.
-static void LoopsSettled(bool named) {
+// Before a NEXT looks for its loop: each lost one taken up again or ended.
+static void LoopsSettled(void) {
   if (!AnyLost) return;
   AnyLost = false;
   for (int i = forindex - 1; i >= 0; i--) {
@@ -409,9 +404,7 @@ static void LoopsSettled(bool named) {
     size_t e = (size_t)((char *)forstack[i].var - (char *)vartbl) / sizeof(s_vartbl);
     const s_vartbl &v = vartbl[e];
     Lost[i] = false;
-    if (!(named && (int)e < varcnt && &v.val.f == forstack[i].var && v.type == 1 && v.dims[0] == 0 &&
-          strcasecmp(v.name, LostName[i]) == 0))
-      RemoveFor(i);
+    if (!((int)e < varcnt && &v.val.f == forstack[i].var && v.type == 1 && v.dims[0] == 0)) RemoveFor(i);
   }
 }
 
@@ -621,7 +614,7 @@ static char *NextBound(BoundStatement &b) {
 
 // NEXT without a name, bound: the first loop it closes.
 static char *BareNextBound(BoundStatement &b) {
-  LoopsSettled(false);
+  LoopsSettled();
   for (int e = 0; e < forindex; e++)
     if (forstack[e].nextid == b.args) return StepBound(e, b);
   nextstmt = b.end;
@@ -663,7 +656,7 @@ static void NextInFull(BoundStatement *b) {
     }
   }
 
-  LoopsSettled(nvars != 0);
+  LoopsSettled();
   for (;;) {
     int i = -1, k = -1;
     if (nvars) {

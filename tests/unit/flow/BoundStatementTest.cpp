@@ -131,7 +131,7 @@ TEST(BoundStatement, OnFindsEachLineWhenTaken) {
 // stepping storage another variable now owns. A loop goes on only where a
 // NEXT names it and its name was made again in the same place; loops on
 // anything else go on.
-TEST(BoundLoop, ClearAndEraseEndTheLoopsOnWhatTheyTake) {
+TEST(BoundLoop, ClearAndEraseLeaveALoopOnlyANumberToStep) {
   struct Case {
     std::initializer_list<const char *> lines;
     const char *error;
@@ -141,10 +141,15 @@ TEST(BoundLoop, ClearAndEraseEndTheLoopsOnWhatTheyTake) {
   const Case cases[] = {
       {{"10 FOR N = 1 TO 3: CLEAR: K = 2: N = 100: NEXT N"}, "Error line 10: Cannot find a matching FOR", "K * 1000 + N", 2100},
       {{"10 FOR I = 1 TO 3: CLEAR: K = 1: I = 5: NEXT I"}, "Error line 10: Cannot find a matching FOR", "I * 10 + K", 51},
-      {{"10 FOR I = 1 TO 3: CLEAR: I = 3", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "I", 3},
-      {{"10 FOR N = 1 TO 3: CLEAR: K = 2: N = 100", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "K * 1000 + N", 2100},
+      // a bare NEXT steps whatever number holds the loop's place
+      {{"10 FOR I = 1 TO 3: CLEAR: I = 3", "20 NEXT"}, "", "I", 4},
+      {{"10 FOR N = 1 TO 3: CLEAR: K = 3: N = 100", "20 NEXT"}, "", "K * 1000 + N", 4100},
       // bound first: the second pass clears
-      {{"10 FOR I = 1 TO 3: IF I = 2 THEN CLEAR", "20 J = 7: NEXT"}, "Error line 20: Cannot find a matching FOR", "J", 7},
+      {{"10 FOR I = 1 TO 3: IF I = 2 THEN CLEAR", "20 J = 7: NEXT"}, "", "J", 8},
+      // a place that is free, or holds a string or an array, is not stepped
+      {{"10 FOR I = 1 TO 3: CLEAR", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "7", 7},
+      {{"10 FOR I = 1 TO 3: CLEAR: A$ = \"xy\"", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "LEN(A$)", 2},
+      {{"10 FOR I = 1 TO 3: CLEAR: DIM B(4): B(4) = 6", "20 NEXT"}, "Error line 20: Cannot find a matching FOR", "B(4)", 6},
       {{"10 DIM A(5): FOR A(2) = 1 TO 3: ERASE A: DIM B(5): NEXT"}, "Error line 10: Cannot find a matching FOR", "B(2)", 0},
       {{"10 DIM A(5), C(5): FOR C(2) = 1 TO 3: ERASE A: DIM A(5): NEXT"}, "", "C(2)", 4},
       {{"10 DIM A(5): FOR I = 1 TO 3: FOR A(1) = 1 TO 2: ERASE A: DIM A(5): NEXT I"}, "", "I * 10 + A(1)", 40},
